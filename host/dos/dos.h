@@ -1,0 +1,156 @@
+// DOS and C library services over the host system: drives, paths, directory
+// search, attributes, times, the DOS path, running commands, console keys.
+// Everything above the host layer reaches the file system and processes only
+// through this header.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Attributes of a directory entry.
+constexpr std::uint8_t ATTR_READONLY = 0x01;
+constexpr std::uint8_t ATTR_HIDDEN = 0x02;
+constexpr std::uint8_t ATTR_SYSTEM = 0x04;
+constexpr std::uint8_t ATTR_VOLUME = 0x08;
+constexpr std::uint8_t ATTR_DIRECTORY = 0x10;
+constexpr std::uint8_t ATTR_ARCHIVE = 0x20;
+// Every kind of entry: what the program always searches with.
+constexpr std::uint8_t ATTR_ALL_KINDS = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM |
+                                        ATTR_VOLUME | ATTR_DIRECTORY;
+
+// ---------------------------------------------------------------------------
+// DOS date and time words (local time, two-second steps, 1980 to 2107).
+struct DosStamp {
+  std::uint16_t time;  // hours * 2048 + minutes * 32 + seconds / 2
+  std::uint16_t date;  // (year - 1980) * 512 + month * 32 + day
+};
+DosStamp dos_stamp_from_time(std::time_t t);
+// The calendar time a stamp stands for (local time).
+std::time_t dos_time_from_stamp(DosStamp stamp);
+
+// ---------------------------------------------------------------------------
+// Wildcards, DOS rules: name and extension matched separately; a long name
+// splits at its last dot. Case is ignored.
+bool dos_wild_match(std::string_view pattern, std::string_view name);
+bool dos_has_wildcards(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Directory search. Several searches may be open at once, each in its own
+// record. Entries come in byte order of their host names, "." and ".." first
+// (except in a drive's root).
+struct FindState;  // the open search; owned by the record
+
+// A host name of the searched directory that matched the pattern but is never
+// given out as an entry, and why.
+struct LeftOutName {
+  std::string name;    // the host name as it is
+  std::string reason;  // e.g. "name cannot stand in a DOS path"
+};
+
+struct FindRecord {
+  std::uint8_t attrib = 0;
+  std::uint16_t wr_time = 0;
+  std::uint16_t wr_date = 0;
+  std::uint64_t size = 0;  // 64 bits: a file of 4 GiB or more must not look empty
+  char name[256] = {};     // the host name, case kept, long names kept
+  // Filled by dos_find_first: names of the directory matching the pattern that
+  // were left out (cannot stand in a DOS path, or differ only in case from
+  // another name, or a directory already on the descent's own path is not
+  // reported here: see dos_same_directory).
+  std::vector<LeftOutName> left_out;
+  std::shared_ptr<FindState> state;
+};
+
+// pattern is a DOS path with wildcards in its last part ("C:\WORK\*.*").
+// Returns 0 and fills rec with the first match; non-zero when none matches.
+int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec);
+// Returns 0 and refills rec with the next match; non-zero at the end.
+int dos_find_next(FindRecord& rec);
+// Ends a search early (a finished search needs no call).
+void dos_find_close(FindRecord& rec);
+
+// ---------------------------------------------------------------------------
+// Paths.
+constexpr std::size_t DOS_MAX_PATH = 259;
+
+// Absolute DOS path: drive letter, backslashes, "." and ".." resolved, trailing
+// backslash kept. Returns false for an unmapped drive or a result longer than
+// DOS_MAX_PATH. Does not check that the file exists.
+bool dos_full_path(std::string_view path, std::string& out);
+
+struct SplitPath {
+  std::string drive;  // "C:"
+  std::string dir;    // "\WORK\" (leading and trailing backslash)
+  std::string name;   // "FILE"
+  std::string ext;    // ".TXT" (with its dot), or empty
+};
+SplitPath dos_split_path(std::string_view full);
+
+// The host path of a DOS path: component by component, case-insensitive, an
+// exact-case match first, then the first match in byte order; components that
+// do not exist keep their spelling. Returns false for an unmapped drive.
+bool dos_host_path(std::string_view dos_path, std::string& host_out);
+
+// True when the two DOS paths name one directory (for the descent's loop check).
+bool dos_same_directory(std::string_view a, std::string_view b);
+
+// ---------------------------------------------------------------------------
+// Files and directories.
+void dos_make_writable(std::string_view path);      // result ignored, as DOS
+int dos_make_dir(std::string_view path);             // 0 on success
+bool dos_file_exists(std::string_view path);         // a regular file or directory
+bool dos_get_attrib(std::string_view path, std::uint8_t& attrib);
+// Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...).
+std::FILE* dos_open_file(std::string_view path, const char* mode);
+
+// ---------------------------------------------------------------------------
+// Drives and current directories (drive 1 is A:, 2 is B:, ...).
+int dos_get_drive();
+void dos_set_drive(int drive);
+// The current directory of the current drive as a full path, "C:\WORK".
+bool dos_get_current_dir(std::string& out);
+// The current directory of one drive, "\WORK" (no drive letter); false when the
+// drive is not mapped.
+bool dos_get_drive_dir(int drive, std::string& out);
+// Sets the current directory (of the drive the path names, or the current one).
+int dos_set_current_dir(std::string_view path);
+bool dos_drive_mapped(int drive);
+
+// ---------------------------------------------------------------------------
+// The DOS path and the environment.
+// The directories of the DOS path in order, in DOS form.
+std::vector<std::string> dos_path_dirs();
+// Full DOS path of `file` found first in the current directory, then along the
+// DOS path; empty when not found.
+std::string dos_search_path(std::string_view file);
+// The DOS path of the host directory that holds the running program.
+std::string dos_program_dir();
+// The DOS form of a host path ("/srv/data/x" -> "D:\X" with D=/srv/data);
+// false when no mapped drive holds it.
+bool dos_from_host_path(std::string_view host_path, std::string& dos_out);
+
+// ---------------------------------------------------------------------------
+// Commands.
+// Runs `COMSPEC /c line` (the bundled COMMAND.COM without COMSPEC) and returns
+// its exit status; non-zero also when it cannot be started.
+int dos_run_command(std::string_view line);
+// The host path of the command interpreter dos_run_command starts.
+std::string dos_comspec_host_path();
+// Writes a path into a command line safely: in double quotes when it holds a
+// blank or any of " | < > & ^ %.
+std::string dos_quote_path(std::string_view path);
+
+// ---------------------------------------------------------------------------
+// Console keys for the command mode.
+// Next key without echo: one keystroke in raw mode on a terminal, else one byte
+// of standard input; 'n' at the end of standard input. An extended key gives 0
+// and then its scan code on the next call.
+int dos_read_key();
+bool dos_stdin_is_terminal();
+bool dos_stdout_is_terminal();
