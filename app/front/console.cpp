@@ -1,0 +1,125 @@
+// Console output, the trace and the yes/no prompt.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/front/format_text.h"
+#include "app/front/front.h"
+
+std::string format_va(const char* format, std::va_list args) {
+  std::va_list again;
+  va_copy(again, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  std::string text;
+  if (n < 0) {
+    text.clear();
+  } else if (static_cast<std::size_t>(n) < sizeof small) {
+    text.assign(small, static_cast<std::size_t>(n));
+  } else {
+    text.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
+
+namespace {
+
+void write_stream(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Output for the user: the output window while the windowed mode owns the
+// screen, else the given stream.
+int show_on(std::FILE* stream, const std::string& text) {
+  if (window_output && window_seams.write_output != nullptr) {
+    window_seams.write_output(text);
+  } else {
+    write_stream(stream, text);
+  }
+  return static_cast<int>(text.size());
+}
+
+// Prompts go to standard error; what was listed before them comes first.
+void write_prompt(const std::string& text) {
+  std::fflush(stdout);
+  write_stream(stderr, text);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int show(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string text = format_va(format, args);
+  va_end(args);
+  return show_on(stdout, text);
+}
+
+int show_err(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string text = format_va(format, args);
+  va_end(args);
+  return show_on(stderr, text);
+}
+
+void trace(const char* format, ...) {
+  if (!run_options.trace_on) return;
+  std::va_list args;
+  va_start(args, format);
+  std::string text = format_va(format, args);
+  va_end(args);
+  write_stream(stdout, text);
+}
+
+int window_print(int window, int column, int row, int attr, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string text = format_va(format, args);
+  va_end(args);
+  if (window_seams.write_at != nullptr) window_seams.write_at(window, column, row, attr, text);
+  if (run_options.trace_on) write_stream(stdout, text);
+  return static_cast<int>(text.size());
+}
+
+int ask_yn(const char* keys, const char* format, ...) {
+  if (run_options.compare_only) return 'n';
+  if (!run_options.prompting) return 'y';
+  std::va_list args;
+  va_start(args, format);
+  std::string question = format_va(format, args);
+  va_end(args);
+  if (window_output && window_seams.ask != nullptr) return window_seams.ask(question);
+  return console_ask(keys, question);
+}
+
+int console_ask(const char* keys, std::string_view question) {
+  for (;;) {
+    write_prompt(std::string(question));
+    for (;;) {
+      int key = console_read_key();
+      if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+      if (key == '\n') key = 'n';
+      if (key == '!') {
+        int sure = console_ask(
+            "yn", "\nContinue automatically (/y mode) with no prompts? (CTRL+C aborts) [yn]");
+        if (sure == 'y') {
+          run_options.prompting = 0;
+          return 'y';
+        }
+        write_prompt("\r\n");
+        break;  // ask the question in hand again
+      }
+      if (key > 0 && key < 256 && std::strchr(keys, key) != nullptr) {
+        std::string echo(1, static_cast<char>(key));
+        write_prompt(echo + "\r\n");
+        return key;
+      }
+      write_prompt("\a");
+    }
+  }
+}
