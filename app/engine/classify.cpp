@@ -1,0 +1,116 @@
+// Pair classification, the listing line and the choice of action.
+#include "app/engine/engine.h"
+
+namespace {
+
+// Keeps the stamp of one side's entry and splits its name for the listing.
+// Returns false for an entry that is not a plain file (only traced).
+bool take_entry(const FindRecord& rec, PathSpec& side, EntryStamp& stamp) {
+  stamp.time = rec.wr_time;
+  stamp.date = rec.wr_date;
+  stamp.date_text = format_date(rec.wr_date);
+  stamp.time_text = format_time(rec.wr_time);
+  if (rec.attrib & ATTR_NOT_A_FILE) {
+    trace("%s %s %s %s\n", side.entry.c_str(), "<DIRHID>", stamp.date_text.c_str(),
+          stamp.time_text.c_str());
+    return false;
+  }
+  std::string name = rec.name;
+  std::size_t dot = name.find('.');
+  if (dot == std::string::npos) {
+    side.fname = name;
+    side.fext.clear();
+  } else {
+    side.fname = name.substr(0, dot);
+    side.fext = name.substr(dot + 1);
+  }
+  return true;
+}
+
+std::uint16_t classify() {
+  if (have2 && !have1) return ONLY_SIDE2;
+  if (have1 && !have2) return ONLY_SIDE1;
+  if (!have1) return CLASS_NONE;
+  if (stamp2.date < stamp1.date || (stamp2.date == stamp1.date && stamp2.time < stamp1.time))
+    return SIDE1_NEWER;
+  if (stamp2.date == stamp1.date && stamp2.time == stamp1.time) return SAME;
+  return SIDE2_NEWER;
+}
+
+void show_column(const PathSpec& side, const FindRecord& rec, const EntryStamp& stamp) {
+  show("  %-9s%-3s  %s %s %s", side.fname.c_str(), side.fext.c_str(),
+       format_size(static_cast<std::int64_t>(rec.size)).c_str(), stamp.date_text.c_str(),
+       stamp.time_text.c_str());
+}
+
+}  // namespace
+
+void handle_entry(PathSpec& side1, PathSpec& side2) {
+  if (have1 && !take_entry(search1, side1, stamp1)) return;
+  if (have2 && !take_entry(search2, side2, stamp2)) return;
+  pair_class = classify();
+
+  const RunOptions& o = run_options;
+  if (check_pass) {
+    if (pair_class != SAME) differs = 1;
+    if (o.compare_only && !(o.quiet && pair_class == SAME)) list_pair(side1, side2);
+    return;
+  }
+  if (!o.quiet) list_pair(side1, side2);
+  bool one_sided = pair_class == ONLY_SIDE1 || pair_class == ONLY_SIDE2;
+  if (one_sided && o.common_only) return;
+  if (!one_sided && o.new_only) return;
+  if (o.quiet && pair_class != SAME) list_pair(side1, side2);
+  act_on_pair(side1, side2);
+}
+
+void list_pair(const PathSpec& side1, const PathSpec& side2) {
+  if (have1) {
+    show_column(side1, search1, stamp1);
+    show("  ");
+  }
+  if (have2) {
+    switch (pair_class) {
+      case ONLY_SIDE2:
+        show("  ... New file, no version here     <=");
+        break;
+      case SIDE2_NEWER:
+        show("<=");
+        break;
+      case SAME:
+        show("==");
+        break;
+      case SIDE1_NEWER:
+        show("=>");
+        break;
+      default:
+        break;
+    }
+    show_column(side2, search2, stamp2);
+  } else if (have1) {
+    show("=>  ... New file, no version here");
+  }
+  show("\n");
+}
+
+void act_on_pair(PathSpec& side1, PathSpec& side2) {
+  switch (pair_class) {
+    case ONLY_SIDE2:
+      handle_one_sided(side2, side1);
+      break;
+    case ONLY_SIDE1:
+      handle_one_sided(side1, side2);
+      break;
+    case SIDE2_NEWER:
+      copy_newer(side2, side1);
+      break;
+    case SIDE1_NEWER:
+      copy_newer(side1, side2);
+      break;
+    case SAME:
+      break;
+    default:
+      trace("File pair not found");
+      break;
+  }
+}

@@ -1,0 +1,24 @@
+// The copy command shared by the pair actions and the one-sided actions.
+#pragma once
+
+#include <string>
+
+#include "app/engine/engine.h"
+
+// A DOS command line still to be built: its format and the paths for its "%s".
+struct CopyCommand {
+  const char* format = "";
+  std::string from;
+  std::string to;
+};
+
+// Chooses how the file `from` (its search record `from_rec`) is copied into
+// the directory of side `to`: "copy" for a file with data, "xcopy" into the
+// directory for an empty one (COPY does not copy empty files). Returns false,
+// after the warning, when the file is empty and XCOPY.EXE is nowhere to be found.
+bool choose_copy_command(const PathSpec& from, const FindRecord& from_rec, const PathSpec& to,
+                         CopyCommand& command);
+
+void run_copy(const CopyCommand& command);
+
+bool is_read_only(const FindRecord& rec);

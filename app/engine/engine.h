@@ -1,0 +1,69 @@
+// The synchronisation engine: scanning and pairing two directories (and their
+// subdirectories), classifying and listing each pair, and the copy, compare,
+// erase actions that keep the two sides the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/front/front.h"
+#include "host/dos/dos.h"
+
+// ---------------------------------------------------------------------------
+// How the two sides of a name relate (pair_class).
+constexpr std::uint16_t CLASS_NONE = 0;   // on neither side
+constexpr std::uint16_t ONLY_SIDE2 = 1;   // only on side 2
+constexpr std::uint16_t ONLY_SIDE1 = 2;   // only on side 1
+constexpr std::uint16_t SIDE2_NEWER = 3;  // on both, side 2 written later
+constexpr std::uint16_t SAME = 4;         // on both, same date and time
+constexpr std::uint16_t SIDE1_NEWER = 5;  // on both, side 1 written later
+
+// Entries with any of these attributes are only traced, never listed or acted on.
+constexpr std::uint8_t ATTR_NOT_A_FILE = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME | ATTR_DIRECTORY;
+
+// ---------------------------------------------------------------------------
+// The name in hand, filled by the scan and read by handle_entry and the
+// actions; overwritten for every name.
+extern FindRecord search1;   // what the directory search gave for the name on side 1
+extern FindRecord search2;   // ... on side 2
+extern std::uint16_t have1;  // the name exists on side 1
+extern std::uint16_t have2;  // the name exists on side 2
+extern std::uint16_t pair_class;
+
+// Per side, the last-write words of the name in hand and their listing texts.
+struct EntryStamp {
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+  std::string date_text;  // "05Jan95"
+  std::string time_text;  // "10:30"
+};
+extern EntryStamp stamp1;
+extern EntryStamp stamp2;
+
+// ---------------------------------------------------------------------------
+// Checks (and, outside a checking pass, creates) both directories, writes the
+// listing header, hands every name of the pair of directories to handle_entry
+// and, with /s, descends into the subdirectories.
+void scan_directories(PathSpec& side1, PathSpec& side2);
+
+// Classifies the name in hand, lists it, applies /c /n /q and acts on it.
+void handle_entry(PathSpec& side1, PathSpec& side2);
+// Writes the listing line of the name in hand.
+void list_pair(const PathSpec& side1, const PathSpec& side2);
+// Hands the name in hand to copy_newer or handle_one_sided by its class.
+void act_on_pair(PathSpec& side1, PathSpec& side2);
+
+// A name on both sides with different dates: the compare offer, the copy of
+// the newer file over the older and (/o) of the older over the newer.
+void copy_newer(PathSpec& newer, PathSpec& older);
+// 1 when the file looks like text (its first two lines end in CR LF within
+// 255 bytes each), else 0. A file that cannot be opened is fatal.
+int is_text_file(std::string_view path);
+
+// A name on one side only: copy it over, or (/e) erase it where it is.
+void handle_one_sided(PathSpec& has_file, PathSpec& other);
+
+// The warning for a name the scan leaves alone (a host name that cannot stand
+// in a DOS path, a directory loop, ...).
+void warn_skipped(std::string_view path, std::string_view reason);
