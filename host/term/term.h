@@ -1,0 +1,143 @@
+// The terminal presenter: shows the emulated PC screen on a real terminal and
+// turns the terminal's input into PC key codes and mouse driver state.
+//
+// The pure pieces (code page table, attribute mapping, the diffing writer and
+// the input decoder) are usable on their own and are tested by feeding them
+// strings; the presenter ties them to the controlling terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Code page 437 to UTF-8: one constant table of 256 entries, the control range
+// included (01h is U+263A, 18h-1Bh are the arrows, 7Fh is U+2302). Character 0
+// is shown as a blank.
+const char* term_cp437_utf8(std::uint8_t ch);
+// The code page 437 character for a Unicode code point, or -1 when it has none.
+int term_cp437_from_unicode(std::uint32_t code_point);
+
+// ---------------------------------------------------------------------------
+// PC text attributes as terminal SGR sequences.
+struct TermColourMode {
+  bool blink_enabled = true;   // BIOS blink control: bit 7 blinks, else bright background
+  bool monochrome = false;     // MDA attributes: underline, bold, reverse, blink
+  bool bright_colours = true;  // terminal has colours 8-15 (SGR 90-97/100-107)
+};
+// The full SGR sequence ("\x1b[0;...m") that sets a cell's attribute from any
+// previous state.
+std::string term_attribute_sgr(std::uint8_t attr, const TermColourMode& mode);
+// BIOS colour order (black, blue, green, cyan, red, ...) to ANSI order (black,
+// red, green, yellow, blue, ...): the red and blue bits swap.
+int term_ansi_colour(int pc_colour);
+
+// ---------------------------------------------------------------------------
+// The diffing writer. It keeps what the terminal shows and, per row, the range
+// of columns that changed since the last flush. A flush compares only inside
+// those ranges and writes each changed run of cells at an explicit cursor
+// position, with SGR only where the attribute changes.
+class TermScreenWriter {
+ public:
+  TermScreenWriter(int columns = 80, int rows = 25);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+  // Sets the wanted content of a whole screen (character in the low byte,
+  // attribute in the high byte); cells that differ widen their row's range.
+  void set_screen(const std::uint16_t* cells);
+  // Sets one cell of the wanted content.
+  void set_cell(int column, int row, std::uint16_t cell);
+  // Forgets what the terminal shows: the next flush writes every cell (after a
+  // resize or when the terminal was handed to another program).
+  void invalidate();
+  void set_colour_mode(const TermColourMode& mode);
+  // Cursor: place (column, row) and visibility; shape as BIOS scan lines.
+  void set_cursor(int column, int row, bool visible, int start_line, int end_line);
+  // Whether the terminal takes DECSCUSR cursor shapes (the Linux console does not).
+  void set_cursor_shapes(bool supported);
+
+  // Appends what brings the terminal up to date to `out`. Returns true when
+  // anything was appended.
+  bool flush(std::string& out);
+
+ private:
+  void mark(int column, int row);
+
+  int columns_;
+  int rows_;
+  std::vector<std::uint16_t> wanted_;
+  std::vector<std::uint16_t> shown_;
+  std::vector<int> dirty_from_;  // per row; columns_ when clean
+  std::vector<int> dirty_to_;    // per row, exclusive
+  bool all_unknown_ = true;      // the terminal's content is unknown
+  TermColourMode colour_mode_;
+  int cursor_column_ = 0, cursor_row_ = 0;
+  bool cursor_visible_ = true;
+  int cursor_shape_ = -1;  // DECSCUSR value wanted
+  bool cursor_shapes_ = true;
+  // What the terminal has now; -1 where unknown.
+  int shown_cursor_column_ = -1, shown_cursor_row_ = -1;
+  int shown_cursor_visible_ = -1;
+  int shown_cursor_shape_ = -1;
+  int shown_attr_ = -1;
+};
+
+// The DECSCUSR shape for a BIOS cursor shape: a block when it covers most of
+// the cell, an underline otherwise. Both steady (the PC cursor blinks, but a
+// blinking terminal cursor is distracting and many terminals do it anyway).
+int term_cursor_style(int start_line, int end_line);
+
+// ---------------------------------------------------------------------------
+// The input decoder. Small parsers look at the bytes read from the terminal:
+// each either accepts a sequence, rejects it, or asks for more bytes.
+
+// PC key codes that the decoder produces (character, or scan code * 256).
+constexpr std::uint16_t TERM_KEY_ESC = 0x001B;
+constexpr std::uint16_t TERM_KEY_F1 = 0x3B00;
+constexpr std::uint16_t TERM_KEY_F10 = 0x4400;
+constexpr std::uint16_t TERM_KEY_F11 = 0x8500;
+constexpr std::uint16_t TERM_KEY_F12 = 0x8600;
+constexpr std::uint16_t TERM_KEY_HOME = 0x4700;
+constexpr std::uint16_t TERM_KEY_UP = 0x4800;
+constexpr std::uint16_t TERM_KEY_PGUP = 0x4900;
+constexpr std::uint16_t TERM_KEY_LEFT = 0x4B00;
+constexpr std::uint16_t TERM_KEY_RIGHT = 0x4D00;
+constexpr std::uint16_t TERM_KEY_END = 0x4F00;
+constexpr std::uint16_t TERM_KEY_DOWN = 0x5000;
+constexpr std::uint16_t TERM_KEY_PGDN = 0x5100;
+constexpr std::uint16_t TERM_KEY_INS = 0x5200;
+constexpr std::uint16_t TERM_KEY_DEL = 0x5300;
+constexpr std::uint16_t TERM_KEY_BACKTAB = 0x0F00;
+
+// One mouse report of the terminal (SGR encoding, or the older X10 one).
+struct TermMouseReport {
+  int column = 0;  // cell, from 0
+  int row = 0;
+  int button = 0;      // 0 left, 1 middle, 2 right, 3 none (a plain move)
+  bool press = false;  // a button went down
+  bool release = false;
+  bool motion = false;  // the pointer moved (with or without a button held)
+  bool wheel = false;   // wheel turn: no PC counterpart, ignored
+};
+
+struct TermInput {
+  enum Kind { NONE, KEY, MOUSE, IGNORED };
+  Kind kind = NONE;
+  std::uint16_t key = 0;
+  TermMouseReport mouse;
+};
+
+// Decodes one item from the start of `bytes`. Returns the number of bytes the
+// item used, or 0 when the bytes are the beginning of a longer sequence and
+// more may come. With `final` set (no more bytes arrived within the Esc
+// timeout) it never asks for more: a lone Esc is the Esc key, and the start of
+// an unfinished sequence is taken as Esc followed by ordinary keys.
+std::size_t term_decode_input(std::string_view bytes, bool final, TermInput& out);
+
+// How long the decoder waits for the rest of a sequence before taking an Esc as
+// the Esc key, in milliseconds.
+constexpr int TERM_ESC_TIMEOUT_MS = 30;
