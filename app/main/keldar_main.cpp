@@ -1,7 +1,6 @@
-#include <cstdio>
+// The program entry: everything happens in keldar_main, which never returns.
+#include "app/front/front.h"
 
-int main() {
-  std::fprintf(stderr, "KELDAR 4.0\n");
-  std::fprintf(stdout, "This build of KELDAR is not complete yet.\n");
-  return 1;
+int main(int argc, char** argv) {
+  keldar_main(argc, argv);
 }
