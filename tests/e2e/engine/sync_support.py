@@ -1,0 +1,99 @@
+"""Helpers for the synchronisation tests: expected listing lines and runs as
+an unprivileged user (so that permissions can make a command fail)."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from keldar_e2e import BASE_TIME, KELDAR, KeldarCase, Run, stamp  # noqa: E402,F401
+
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+
+BANNER = "\nKELDAR 4.0\n"
+NOW_SAME = "\nChecking result ...\nFile(s) specified are now the same\n"
+STILL_DIFFERENT = "\nChecking result ...\nSome file(s) specified are still different\n"
+ARE_SAME = "\nFile(s) specified are the same\n"
+ARE_DIFFERENT = "\nSome file(s) specified are different\n"
+NEW_HERE = "  ... New file, no version here     <="
+NEW_THERE = "=>  ... New file, no version here"
+
+
+def size_text(n):
+    if n < 10000:
+        return "%4d" % n
+    if n < 1000000:
+        return "%3.0fk" % (n * 0.001)
+    if n < 10000000:
+        return "%3.1fm" % (n * 0.000001)
+    return "%3.0fm" % (n * 0.000001)
+
+
+def column(name, size, mtime=BASE_TIME):
+    """One side of a listing line: name, extension, size, date and time."""
+    base, dot, ext = name.partition(".")
+    t = time.localtime(mtime)
+    date = "%02d%s%02d" % (t.tm_mday, MONTHS[t.tm_mon - 1], t.tm_year - 1900)
+    return "  %-9s%-3s  %s %s %02d:%02d" % (base, ext, size_text(size), date, t.tm_hour, t.tm_min)
+
+
+def line(left, mark, right):
+    """A listing line; left and right are (name, size, mtime) or None."""
+    text = ""
+    if left:
+        text += column(*left) + "  "
+    if right:
+        text += (NEW_HERE if left is None else mark) + column(*right)
+    else:
+        text += NEW_THERE
+    return text + "\n"
+
+
+def header(side1, side2, quiet=False):
+    def cut(s):
+        return ".." + s[-29:] if len(s) > 31 else s
+
+    fmt = "    %-32s..   %s\n" if quiet else "\n    %-32s..   %s\n\n"
+    return fmt % (cut(side1), cut(side2))
+
+
+def copied(src, dst):
+    return "... file %s copied to %s\n" % (src, dst)
+
+
+def ask(question, answer):
+    """A question on standard error with its echoed answer."""
+    return question + answer + "\r\n"
+
+
+def copy_question(src, dst):
+    return "\nCopy %s to %s? [yn!]" % (src, dst)
+
+
+class SyncCase(KeldarCase):
+    """KeldarCase with trees A and B under drive C: and a few checks."""
+
+    def setUp(self):
+        super().setUp()
+        self.a = self.tree.dir("A")
+        self.b = self.tree.dir("B")
+
+    def run_ok(self, *args, **kw):
+        run = self.keldar(*args, **kw)
+        self.assertEqual(run.code, 0, run)
+        return run
+
+    def share_tree(self):
+        """Opens the test's tree to every user (for keldar_unprivileged)."""
+        for dirpath, dirnames, filenames in os.walk(self.root):
+            os.chmod(dirpath, 0o755)
+
+    def keldar_unprivileged(self, *args, answers=""):
+        """Runs keldar as user nobody when the tests run as root, so that
+        permission bits hold (call share_tree first); as the user otherwise."""
+        kw = {"user": 65534} if os.geteuid() == 0 else {}
+        proc = subprocess.run([KELDAR, *args], input=answers.encode(), capture_output=True,
+                              cwd=self.root, env=self.env, timeout=60, **kw)
+        return Run(proc)

@@ -1,0 +1,142 @@
+"""The listing: header, one line per name with its mark, the filters of the
+listing (/q) and the compare-only run (/i)."""
+
+import os
+import time
+import unittest
+
+from sync_support import (ARE_DIFFERENT, ARE_SAME, BANNER, SyncCase, header, line, stamp)
+
+
+class ListingTest(SyncCase):
+    def test_every_class_has_its_mark_and_nothing_changes(self):
+        t = self.tree
+        t.file("A/same.txt", "12345", stamp(0))
+        t.file("B/same.txt", "12345", stamp(0))
+        t.file("A/newer1.txt", "one", stamp(5))
+        t.file("B/newer1.txt", "two!", stamp(0))
+        t.file("A/newer2.dat", "x", stamp(0))
+        t.file("B/newer2.dat", "yy", stamp(90))
+        t.file("A/only1", "a" * 12000, stamp(1))
+        t.file("B/only2.doc", "b" * 1500000, stamp(2))
+        # Same date and time, different size: the same.
+        t.file("A/size.txt", "short", stamp(0))
+        t.file("B/size.txt", "much longer", stamp(0))
+        # One second apart is the same DOS time; two seconds are not.
+        t.file("A/sec1.txt", "s", stamp(0, 1))
+        t.file("B/sec1.txt", "s", stamp(0, 0))
+        t.file("A/sec2.txt", "s", stamp(0, 2))
+        t.file("B/sec2.txt", "s", stamp(0, 0))
+        # Hidden files and a name that is a file on one side and a directory
+        # on the other are neither listed nor counted.
+        t.file("A/.hidden", "h", stamp(9))
+        t.file("B/.hidden", "h", stamp(0))
+        t.file("A/both", "f", stamp(0))
+        t.dir("B/both")
+        before = t.snapshot()
+
+        run = self.run_ok("A", "B", "/i")
+
+        expected = (header("C:\\A\\*.*", "C:\\B\\*.*")
+                    + line(("newer1.txt", 3, stamp(5)), "=>", ("newer1.txt", 4, stamp(0)))
+                    + line(("newer2.dat", 1, stamp(0)), "<=", ("newer2.dat", 2, stamp(90)))
+                    + line(("only1", 12000, stamp(1)), "", None)
+                    + line(("same.txt", 5, stamp(0)), "==", ("same.txt", 5, stamp(0)))
+                    + line(("sec1.txt", 1, stamp(0, 1)), "==", ("sec1.txt", 1, stamp(0)))
+                    + line(("sec2.txt", 1, stamp(0, 2)), "=>", ("sec2.txt", 1, stamp(0)))
+                    + line(("size.txt", 5, stamp(0)), "==", ("size.txt", 11, stamp(0)))
+                    + line(None, "", ("only2.doc", 1500000, stamp(2)))
+                    + ARE_DIFFERENT)
+        self.assertEqual(run.out, expected)
+        self.assertEqual(run.err, BANNER + "\n")
+        self.assertEqual(t.snapshot(), before)
+
+    def test_line_layout(self):
+        jan5 = time.mktime((1995, 1, 5, 10, 30, 0, 0, 0, -1))
+        jan4 = time.mktime((1995, 1, 4, 9, 0, 0, 0, 0, -1))
+        feb3 = time.mktime((1995, 2, 3, 17, 45, 0, 0, 0, -1))
+        self.tree.file("A/README.TXT", "r" * 980, jan5)
+        self.tree.file("B/README.TXT", "r" * 950, jan4)
+        self.tree.file("B/NOTES.DOC", "n" * 12000, feb3)
+        run = self.run_ok("A", "B", "/i")
+        self.assertIn("\n  README   TXT   980 05Jan95 10:30  =>  README   TXT   950 04Jan95 09:00\n",
+                      run.out)
+        self.assertIn("\n  ... New file, no version here     <=  NOTES    DOC   12k 03Feb95 17:45\n",
+                      run.out)
+
+    def test_same_trees(self):
+        for name in ("a.txt", "b.txt"):
+            self.tree.file("A/" + name, name)
+            self.tree.file("B/" + name, name)
+        run = self.run_ok("A", "B", "/i")
+        self.assertTrue(run.out.endswith("\n" + ARE_SAME), run)
+
+    def test_long_paths_are_shortened_in_the_header(self):
+        deep1 = "A/" + "x" * 20 + "/" + "y" * 20
+        deep2 = "B/short"
+        self.tree.file(deep1 + "/f.txt", "f")
+        self.tree.file(deep2 + "/f.txt", "f")
+        side1 = "C:\\A\\" + "x" * 20 + "\\" + "y" * 20 + "\\*.*"
+        run = self.run_ok(deep1.replace("/", "\\"), deep2.replace("/", "\\"), "/i")
+        self.assertTrue(run.out.startswith(header(side1, "C:\\B\\short\\*.*")), run)
+        self.assertIn("    .." + side1[-29:] + "   ..   C:\\B\\short\\*.*\n", run.out)
+
+    def test_quiet_lists_only_differences_with_a_short_header(self):
+        self.tree.file("A/same.txt", "s", stamp(0))
+        self.tree.file("B/same.txt", "s", stamp(0))
+        self.tree.file("A/new.txt", "n", stamp(1))
+        for args in (["/i", "/q"], ["/q", "/i", "/-d"]):
+            with self.subTest(args=args):
+                run = self.run_ok("A", "B", *args)
+                self.assertEqual(run.out, header("C:\\A\\*.*", "C:\\B\\*.*", quiet=True)
+                                 + line(("new.txt", 1, stamp(1)), "", None) + ARE_DIFFERENT)
+
+    def test_action_pass_lists_every_name_and_the_check_only_its_verdict(self):
+        self.tree.file("A/same.txt", "s", stamp(0))
+        self.tree.file("B/same.txt", "s", stamp(0))
+        self.tree.file("A/new.txt", "n", stamp(1))
+        run = self.run_ok("A", "B", answers="n")
+        self.assertEqual(run.out, header("C:\\A\\*.*", "C:\\B\\*.*")
+                         + line(("new.txt", 1, stamp(1)), "", None)
+                         + line(("same.txt", 1, stamp(0)), "==", ("same.txt", 1, stamp(0)))
+                         + "\nChecking result ...\nSome file(s) specified are still different\n")
+
+    def test_quiet_action_pass_lists_just_before_the_action(self):
+        self.tree.file("A/same.txt", "s", stamp(0))
+        self.tree.file("B/same.txt", "s", stamp(0))
+        self.tree.file("A/new.txt", "n", stamp(1))
+        run = self.run_ok("A", "B", "/q", "/y")
+        self.assertEqual(run.out, header("C:\\A\\*.*", "C:\\B\\*.*", quiet=True)
+                         + line(("new.txt", 1, stamp(1)), "", None)
+                         + "... file C:\\A\\new.txt copied to C:\\B\\new.txt\n")
+
+    def test_subdirs_with_compare_only_list_the_whole_tree_and_create_nothing(self):
+        self.tree.file("A/top.txt", "t")
+        self.tree.file("B/top.txt", "t")
+        self.tree.file("A/sub/deep/in.txt", "i", stamp(3))
+        before = self.tree.snapshot()
+        run = self.run_ok("A", "B", "/i", "/s")
+        self.assertEqual(run.out, header("C:\\A\\*.*", "C:\\B\\*.*")
+                         + line(("top.txt", 1, stamp(0)), "==", ("top.txt", 1, stamp(0)))
+                         + header("C:\\A\\sub\\*.*", "C:\\B\\sub\\*.*")
+                         + header("C:\\A\\sub\\deep\\*.*", "C:\\B\\sub\\deep\\*.*")
+                         + line(("in.txt", 1, stamp(3)), "", None)
+                         + ARE_DIFFERENT)
+        self.assertFalse(self.tree.exists("B/sub"))
+        self.assertEqual(self.tree.snapshot(), before)
+
+    def test_pattern_with_subdirs_enters_matching_directories_only(self):
+        self.tree.file("A/a.txt", "a")
+        self.tree.file("A/a.doc", "a")
+        self.tree.file("A/notes.txt/inner.doc", "i")
+        self.tree.file("A/other/skip.txt", "s")
+        self.tree.dir("B/notes.txt")
+        run = self.run_ok("A\\*.TXT", "B", "/i", "/s")
+        self.assertEqual(run.out, header("C:\\A\\*.TXT", "C:\\B\\*.TXT")
+                         + line(("a.txt", 1, stamp(0)), "", None)
+                         + header("C:\\A\\notes.txt\\*.*", "C:\\B\\notes.txt\\*.*")
+                         + line(("inner.doc", 1, stamp(0)), "", None)
+                         + ARE_DIFFERENT)
+
+if __name__ == "__main__":
+    unittest.main()
