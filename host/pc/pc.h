@@ -247,7 +247,7 @@ void pc_set_vector(std::uint8_t number, FarPtr routine);
 // and the time of day follow the host clock and run inside service calls;
 // with virtual time (tests) time stands still until pc_advance_time or
 // pc_tick moves it.
-void pc_tick();                          // one tick now (virtual time: +55 ms)
+void pc_tick();                          // one tick now; the clock does not move
 void pc_advance_time(std::uint32_t ms);  // virtual time: runs the ticks that fall due
 std::uint32_t pc_time_of_day_ms();       // milliseconds since midnight (local time)
 
