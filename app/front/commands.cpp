@@ -7,30 +7,32 @@
 #include "dos/dostools.h"
 #include "host/dos/dos.h"
 
-std::string build_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+namespace {
+
+std::string as_is(std::string_view path) {
+  return std::string(path);
+}
+
+// The format with each "%s" replaced by the next path as `write` gives it.
+std::string fill_format(std::string_view format, std::initializer_list<std::string_view> paths,
+                        std::string (*write)(std::string_view)) {
   std::string line;
   auto next = paths.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
     char c = format[i];
-    if (c == '%' && i + 1 < format.size()) {
-      char spec = format[i + 1];
-      if (spec == 's') {
-        if (next != paths.end()) line += dos_quote_path(*next++);
-        ++i;
-        continue;
-      }
-      if (spec == '%') {
-        line += '%';
-        ++i;
-        continue;
-      }
+    char spec = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (c == '%' && spec == 's') {
+      if (next != paths.end()) line += write(*next++);
+      ++i;
+    } else if (c == '%' && spec == '%') {
+      line += '%';
+      ++i;
+    } else {
+      line += c;
     }
-    line += c;
   }
   return line;
 }
-
-namespace {
 
 // Where the interpreter is the bundled COMMAND.COM, the line runs inside this
 // process through the very same interpreter code; KELDAR_INPROCESS=0 forces a
@@ -40,18 +42,32 @@ bool run_in_process() {
   if (forced != nullptr && std::string_view(forced) == "0") return false;
   const char* comspec = std::getenv("COMSPEC");
   if (comspec == nullptr || *comspec == '\0') return true;
-  // The bundled interpreter lives in the tools directory beside the program.
-  std::error_code ec;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return false;
-  std::filesystem::path bundled = program.parent_path() / "dos" / "COMMAND.COM";
+  // The bundled interpreter lives beside the program or in its tools directory.
   std::string chosen = dos_comspec_host_path();
-  return !chosen.empty() && std::filesystem::equivalent(chosen, bundled, ec) && !ec;
+  if (chosen.empty()) return false;
+  std::filesystem::path program_dir = std::filesystem::path(dos_self_host_path()).parent_path();
+  for (const std::filesystem::path& bundled :
+       {program_dir / "COMMAND.COM", program_dir / "dos" / "COMMAND.COM"}) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(chosen, bundled, ec) && !ec) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
+std::string build_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+  return fill_format(format, paths, dos_quote_path);
+}
+
 void run_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+  // A path that cannot be written into a command line safely is never run.
+  for (std::string_view path : paths) {
+    if (!path.empty() && dos_quote_path(path).empty()) {
+      std::string plain = fill_format(format, paths, as_is);
+      fatal("Command '%s' failed", plain.c_str());
+    }
+  }
   std::string line = build_command(format, paths);
   trace("%s", line.c_str());
   trace("\n");

@@ -54,4 +54,12 @@ TEST_F(RunCommand, AFailedCommandIsFatal) {
               "Command 'erase \"C:\\\\WORK\\\\NOT THERE.TXT\" > nul' failed\n\n$");
 }
 
+TEST_F(RunCommand, APathThatCannotBeQuotedIsNeverRun) {
+  std::filesystem::path file = std::filesystem::path(drive_c_root()) / "WORK" / "KEEP.TXT";
+  std::ofstream(file) << "x";
+  EXPECT_EXIT(run_command("erase %s > nul", {"C:\\WORK\\A\" KEEP.TXT"}), testing::ExitedWithCode(1),
+              "^Command 'erase C:\\\\WORK\\\\A\" KEEP.TXT > nul' failed\n\n$");
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 }  // namespace

@@ -1,0 +1,321 @@
+"""The command-mode front end of build/keldar: entry and mode, usage and the
+offer of the documentation, options, path refusals, the console prompt, the
+run driver's warnings, passes and verdicts, and the command runner."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from keldar_e2e import BUILD, DOS_DIR, KeldarCase, stamp  # noqa: E402
+
+USAGE = (
+    "\nCopies new or more recent from one directory to another in both\n"
+    "directions. It can also erase or compare files.\n\n"
+    "Useage:   KELDAR path1 [path2] [options]       (e.g. KELDAR a:)\n\n"
+    "Specify KELDAR with no parameters to invoke the windowed menu mode.\n"
+    "You can put options where you like, and stop KELDAR any time with\n"
+    "CTRL+Break or CTRL+C.\n"
+)
+SEE_DOC = "\nSee the documentation file 'KELDAR.DOC' for more information.\n"
+MORE_INFO = "Would you like more information? [yn]"
+BANNER = "\nKELDAR 4.0\n"
+CONFIRM = "\nContinue automatically (/y mode) with no prompts? (CTRL+C aborts) [yn]"
+NOW_SAME = "\nChecking result ...\nFile(s) specified are now the same\n"
+STILL_DIFFERENT = "\nChecking result ...\nSome file(s) specified are still different\n"
+WINDOWED_REFUSED = "Windowed mode not available in this build\n"
+DOC_TEXT = "KELDAR test documentation\r\nsecond line\r\n"
+
+
+class FrontCase(KeldarCase):
+    def tools_with_doc(self, *without):
+        """KELDAR_PATH of a tools copy (minus `without`) holding a small KELDAR.DOC."""
+        path = self.dos_path_without(*without)
+        doc = os.path.join(self.root, "_tools", "KELDAR.DOC")
+        if "KELDAR.DOC" in without:
+            if os.path.exists(doc):
+                os.remove(doc)
+        else:
+            with open(doc, "w", newline="") as f:
+                f.write(DOC_TEXT)
+        return path
+
+    def two_new_files(self):
+        """A: holds two files that B: lacks."""
+        self.tree.file("A/ONE.TXT", "one\r\n", mtime=stamp(1))
+        self.tree.file("A/TWO.TXT", "two\r\n", mtime=stamp(2))
+        self.tree.dir("B")
+
+
+class EntryAndMode(FrontCase):
+    def test_no_arguments_would_start_the_windowed_mode(self):
+        for args in [(), ("/w",), ("/b", "/w"), ("C:\\A", "/W"), ("c:/dir",)]:
+            with self.subTest(args=args):
+                r = self.keldar(*args)
+                self.assertEqual(r.code, 1, r)
+                self.assertEqual(r.err, WINDOWED_REFUSED, r)
+                self.assertEqual(r.out, "", r)
+
+    def test_invalid_option_comes_before_everything(self):
+        for arg, letter in [("/x", "x"), ("/S/Z", "z"), ("/-y", "y"), ("a/", "")]:
+            with self.subTest(arg=arg):
+                r = self.keldar("C:\\A", arg)
+                self.assertEqual(r.code, 1, r)
+                self.assertEqual(r.err, "Invalid option '-%s'\n\n\n" % letter, r)
+                self.assertEqual(r.out, "", r)
+
+    def test_invalid_option_is_copied_to_the_trace(self):
+        r = self.keldar("/l", "/x")
+        self.assertEqual(r.code, 1, r)
+        self.assertEqual(r.out, "Opt=l,Invalid option '-x'\n\n", r)
+
+
+class Usage(FrontCase):
+    def test_usage_and_the_offer_declined(self):
+        path = self.tools_with_doc()
+        for answers in ["n", "N", "", "\r\x1bn"]:
+            with self.subTest(answers=answers):
+                r = self.keldar("/b", answers=answers, env={"KELDAR_PATH": path})
+                self.assertEqual(r.code, 0, r)
+                self.assertEqual(r.out, USAGE, r)
+                bells = "\a" * (len(answers) - 1) if answers else ""
+                self.assertEqual(r.err, MORE_INFO + bells + "n\r\n\n", r)
+
+    def test_usage_and_the_documentation_through_more(self):
+        path = self.tools_with_doc()
+        r = self.keldar("/B", "/l", answers="y", env={"KELDAR_PATH": path})
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.err, MORE_INFO + "y\r\n", r)  # ends at once, no closing line
+        self.assertEqual(
+            r.out,
+            "Opt=l,path1=.,path2=.\n" + USAGE
+            + "type C:\\_TOOLS\\KELDAR.DOC | more\n" + DOC_TEXT, r)
+
+    def test_documentation_in_a_directory_with_a_blank(self):
+        self.tree.file("MY DOCS/KELDAR.DOC", DOC_TEXT)
+        path = self.tools_with_doc("KELDAR.DOC") + ";C:\\MY DOCS"
+        r = self.keldar("/b", "/l", answers="y", env={"KELDAR_PATH": path})
+        self.assertEqual(r.code, 0, r)
+        self.assertIn('type "C:\\MY DOCS\\KELDAR.DOC" | more\n' + DOC_TEXT, r.out, r)
+
+    def test_the_offer_follows_i_and_y_without_a_question(self):
+        path = self.tools_with_doc()
+        r = self.keldar("/b", "/i", answers="y", env={"KELDAR_PATH": path})
+        self.assertEqual((r.code, r.out, r.err), (0, USAGE, "\n"), r)
+        r = self.keldar("/b", "/y", answers="n", env={"KELDAR_PATH": path})
+        self.assertEqual((r.code, r.out, r.err), (0, USAGE + DOC_TEXT, ""), r)
+
+    def test_no_offer_without_more_or_the_documentation(self):
+        for missing in ["MORE.COM", "KELDAR.DOC"]:
+            with self.subTest(missing=missing):
+                path = self.tools_with_doc(missing)
+                r = self.keldar("/b", answers="y", env={"KELDAR_PATH": path})
+                self.assertEqual((r.code, r.out, r.err), (0, USAGE + SEE_DOC, "\n"), r)
+
+    def test_documentation_found_in_the_current_directory_first(self):
+        path = self.tools_with_doc()
+        self.tree.file("KELDAR.DOC", "local doc\r\n")
+        r = self.keldar("/b", answers="y", env={"KELDAR_PATH": path})
+        self.assertEqual(r.out, USAGE + "local doc\r\n", r)
+
+
+class PathRefusals(FrontCase):
+    def test_refused_paths_are_fatal_before_the_banner(self):
+        self.tree.file("A/X.TXT", "x")
+        self.tree.file("B/Y.DOC", "y")
+        rows = [
+            (("Q:", "C:\\A"), "Invalid directory or file(s) 'Q:'\n\n\n"),
+            (("c:\\a", "q:dir"), "Invalid directory or file(s) 'Q:DIR'\n\n\n"),
+            (("C:\\A", "q:\\new"), "Invalid directory or file(s) 'Q:\\NEW'\n\n\n"),
+            (("C:\\A\\*.TXT", "C:\\B\\*.DOC"), "Confusing! please specify the same files\n\n"),
+            (("C:\\" + "X" * 300,), "Invalid directory or file(s) 'C:\\" + "X" * 300 + "'\n\n\n"),
+        ]
+        for args, err in rows:
+            with self.subTest(args=args):
+                r = self.keldar(*args, answers="yyyy")
+                self.assertEqual((r.code, r.err, r.out), (1, err, ""), r)
+
+    def test_trace_of_the_resolution(self):
+        self.two_new_files()
+        r = self.keldar("C:\\A", "C:\\B", "/l", "/i")
+        self.assertIn(
+            "path1=C:\\A, p1->full=C:\\A\\*.*, p1->drive=C:, p1->dir=\\A\\,p1->fname=*, "
+            "p1->fext=.*\np1->file=*.*\n", r.out, r)
+        self.assertIn("append2 TRUE since subdir and not *.\n", r.out, r)
+        self.assertIn("Original dr,dir =C,C:\\\n", r.out, r)
+
+
+class Driver(FrontCase):
+    def test_banner_on_stderr_and_the_compare_only_verdicts(self):
+        self.two_new_files()
+        before = self.tree.snapshot()
+        r = self.keldar("C:\\A", "C:\\B", "/i", answers="yyyy")
+        self.assertEqual((r.code, r.err), (0, BANNER + "\n"), r)
+        self.assertTrue(r.out.endswith("\nSome file(s) specified are different\n"), r)
+        self.assertNotIn("Checking result", r.out, r)
+        self.assertEqual(self.tree.snapshot(), before)
+
+        self.tree.file("B/ONE.TXT", "one\r\n", mtime=stamp(1))
+        self.tree.file("B/TWO.TXT", "two\r\n", mtime=stamp(2))
+        r = self.keldar("C:\\A", "C:\\B", "/i")
+        self.assertTrue(r.out.endswith("\nFile(s) specified are the same\n"), r)
+
+    def test_action_pass_then_checking_pass(self):
+        self.two_new_files()
+        r = self.keldar("C:\\A", "C:\\B", answers="yy")
+        self.assertEqual(r.code, 0, r)
+        self.assertTrue(r.out.endswith(NOW_SAME), r)
+        self.assertEqual(r.out.count("Checking result"), 1, r)
+        self.assertEqual(self.tree.read("B/ONE.TXT"), b"one\r\n")
+
+    def test_declined_copies_leave_a_difference_and_exit_zero(self):
+        self.two_new_files()
+        for answers in ["yn", "nn", ""]:  # the end of input answers n
+            with self.subTest(answers=answers):
+                r = self.keldar("C:\\A", "C:\\B", answers=answers)
+                self.assertEqual(r.code, 0, r)
+                self.assertTrue(r.out.endswith(STILL_DIFFERENT), r)
+
+    def test_quiet_has_no_checking_pass(self):
+        self.two_new_files()
+        for opt in ["/q", "/-d"]:
+            with self.subTest(opt=opt):
+                r = self.keldar("C:\\A", "C:\\B", opt, "/y")
+                self.assertEqual(r.code, 0, r)
+                self.assertNotIn("Checking result", r.out, r)
+                self.assertNotIn("same", r.out, r)
+                self.assertNotIn("different", r.out, r)
+
+    def test_warnings_of_the_options(self):
+        self.two_new_files()
+        no_fc = self.dos_path_without("FC.EXE")
+        fc_warning = "\nWarning: Can't find DOS 'FC' file compare in PATH\n"
+        note = "\nNote. /e has no effect with /y unless /f is specified.\n"
+        erase_warning = "\nWarning. New files in C:\\B\\*.* will be automatically erased.\n"
+        rows = [
+            (("/d",), no_fc, fc_warning),
+            (("/d", "/y"), no_fc, ""),
+            (("/y", "/e"), None, note),
+            (("/y", "/f", "/e"), None, erase_warning),
+            (("/f", "/e"), None, ""),
+        ]
+        for opts, path, first in rows:
+            with self.subTest(opts=opts):
+                env = {"KELDAR_PATH": path} if path else None
+                r = self.keldar("C:\\A", "C:\\B", *opts, answers="nnnn", env=env)
+                self.assertEqual(r.code, 0, r)
+                if first:
+                    self.assertTrue(r.out.startswith(first), r)
+                for text in (fc_warning, note, erase_warning):
+                    if text != first:
+                        self.assertNotIn(text, r.out, r)
+
+    def test_options_anywhere_any_case(self):
+        self.two_new_files()
+        a = self.keldar("/I", "C:\\A", "/s", "C:\\B")
+        b = self.keldar("c:\\a", "c:\\b", "/s/i")
+        self.assertEqual((a.code, a.out, a.err), (b.code, b.out, b.err))
+
+    def test_third_path_replaces_the_second(self):
+        self.two_new_files()
+        self.tree.dir("C")
+        r = self.keldar("C:\\A", "C:\\B", "C:\\C", "/y", "/q")
+        self.assertEqual(r.code, 0, r)
+        self.assertTrue(self.tree.exists("C/ONE.TXT"))
+        self.assertFalse(self.tree.exists("B/ONE.TXT"))
+
+    def test_trace_of_options_and_the_saved_directory(self):
+        self.tree.dir("A")
+        self.tree.dir("WORK")
+        r = self.keldar("C:\\A", "/l", "/i", cwd=os.path.join(self.root, "WORK"))
+        self.assertTrue(r.out.startswith("Opt=l,Opt=i,path1=C:\\A,path2=.\n"), r)
+        self.assertIn("Original dr,dir =C,C:\\WORK\n", r.out, r)
+
+
+class Prompts(FrontCase):
+    def test_exclamation_then_yes_switches_to_automatic_mode(self):
+        self.two_new_files()
+        r = self.keldar("C:\\A", "C:\\B", answers="!y")
+        self.assertEqual(r.code, 0, r)
+        self.assertTrue(r.out.endswith(NOW_SAME), r)
+        self.assertEqual(r.err.count("[yn!]"), 1, r)  # only the first question is shown
+        self.assertIn("[yn!]" + CONFIRM + "y\r\n", r.err, r)
+        self.assertIn("... file C:\\A\\TWO.TXT copied to C:\\B\\TWO.TXT\n", r.out, r)
+
+    def test_exclamation_then_no_asks_the_same_question_again(self):
+        self.two_new_files()
+        r = self.keldar("C:\\A", "C:\\B", answers="!nyn")
+        self.assertEqual(r.code, 0, r)
+        q = "\nCopy C:\\A\\ONE.TXT to C:\\B\\ONE.TXT? [yn!]"
+        self.assertIn(q + CONFIRM + "n\r\n\r\n" + q + "y\r\n", r.err, r)
+        self.assertTrue(self.tree.exists("B/ONE.TXT"))
+        self.assertFalse(self.tree.exists("B/TWO.TXT"))
+        self.assertTrue(r.out.endswith(STILL_DIFFERENT), r)
+
+    def test_other_keys_ring_the_bell_without_repeating_the_question(self):
+        self.two_new_files()
+        r = self.keldar("C:\\A", "C:\\B", answers="\rx Yn")
+        q = "\nCopy C:\\A\\ONE.TXT to C:\\B\\ONE.TXT? [yn!]"
+        self.assertIn(q + "\a\a\ay\r\n", r.err, r)
+        self.assertTrue(self.tree.exists("B/ONE.TXT"))
+
+
+class Commands(FrontCase):
+    def run_both_ways(self, *args, answers="", env=None):
+        """The same run with the line run inside the program and by a process."""
+        results = []
+        for inprocess in ["1", "0"]:
+            self.tearDown()
+            self.setUp()
+            self.build()
+            e = dict(env or {})
+            e["KELDAR_INPROCESS"] = inprocess
+            r = self.keldar(*args, answers=answers, env=e)
+            results.append((r, self.tree.snapshot()))
+        return results
+
+    def build(self):
+        self.tree.file("A/ONE.TXT", "one\r\n", mtime=stamp(5))
+        self.tree.file("A/SAME.TXT", "s\r\n", mtime=stamp(1))
+        self.tree.file("B/SAME.TXT", "s\r\n", mtime=stamp(1))
+        self.tree.file("B/OLD.TXT", "old\r\n", mtime=stamp(1))
+        self.tree.file("A/OLD.TXT", "newer\r\n", mtime=stamp(9))
+        self.tree.file("A/EMPTY.TXT", "", mtime=stamp(3))
+        self.tree.file("B/MY FILE&1.TXT", "amp\r\n", mtime=stamp(4))
+
+    def test_in_process_and_process_agree(self):
+        for args, answers in [(("C:\\A", "C:\\B", "/l"), "yyyy"), (("C:\\A", "C:\\B", "/y", "/l"), ""),
+                              (("C:\\A", "C:\\B", "/f", "/e", "/l"), "yyyy")]:
+            with self.subTest(args=args):
+                (a, tree_a), (b, tree_b) = self.run_both_ways(*args, answers=answers)
+                self.assertEqual(a.code, 0, a)
+                self.assertEqual((a.code, a.out, a.err), (b.code, b.out, b.err))
+                self.assertEqual(tree_a, tree_b)
+
+    def test_safe_command_lines_in_the_trace(self):
+        self.build()
+        r = self.keldar("C:\\A", "C:\\B", "/y", "/l")
+        self.assertEqual(r.code, 0, r)
+        self.assertIn('copy "C:\\B\\MY FILE&1.TXT" "C:\\A\\MY FILE&1.TXT" > nul\n', r.out, r)
+        self.assertEqual(self.tree.read("A/MY FILE&1.TXT"), b"amp\r\n")
+
+    def test_a_command_that_fails_is_fatal(self):
+        self.two_new_files()
+        r = self.keldar("C:\\A", "C:\\B", "/y", env={"COMSPEC": "C:\\NOWHERE\\COMMAND.COM"})
+        self.assertEqual(r.code, 1, r)
+        self.assertTrue(
+            r.err.endswith("Command 'copy C:\\A\\ONE.TXT C:\\B\\ONE.TXT > nul' failed\n\n"), r)
+        self.assertFalse(self.tree.exists("B/ONE.TXT"))
+
+    def test_bundled_interpreter_named_by_comspec(self):
+        self.two_new_files()
+        env = {"KELDAR_DRIVES": "C=%s;T=%s" % (self.root, os.path.realpath(DOS_DIR)),
+               "COMSPEC": "T:\\COMMAND.COM"}
+        r = self.keldar("C:\\A", "C:\\B", "/y", env=env)
+        self.assertEqual(r.code, 0, r)
+        self.assertTrue(r.out.endswith(NOW_SAME), r)
+        self.assertEqual(self.tree.read("B/TWO.TXT"), b"two\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
