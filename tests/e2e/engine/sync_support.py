@@ -2,6 +2,7 @@
 an unprivileged user (so that permissions can make a command fail)."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -85,10 +86,18 @@ class SyncCase(KeldarCase):
         self.assertEqual(run.code, 0, run)
         return run
 
+    def tools_without(self, *tools):
+        """A DOS path of the tools without `tools` (made afresh each time)."""
+        shutil.rmtree(os.path.join(self.root, "_tools"), ignore_errors=True)
+        return self.dos_path_without(*tools)
+
     def share_tree(self):
-        """Opens the test's tree to every user (for keldar_unprivileged)."""
+        """Gives the test's tree to the user keldar_unprivileged runs as."""
+        if os.geteuid() != 0:
+            return
         for dirpath, dirnames, filenames in os.walk(self.root):
-            os.chmod(dirpath, 0o755)
+            for name in [dirpath] + [os.path.join(dirpath, n) for n in filenames]:
+                os.chown(name, 65534, 65534, follow_symlinks=False)
 
     def keldar_unprivileged(self, *args, answers=""):
         """Runs keldar as user nobody when the tests run as root, so that

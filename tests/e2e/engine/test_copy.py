@@ -138,7 +138,7 @@ class CopyNewerTest(SyncCase):
                 originals = self.make_pair(case)
                 env = {}
                 if case["without"]:
-                    env["KELDAR_PATH"] = self.dos_path_without(*case["without"])
+                    env["KELDAR_PATH"] = self.tools_without(*case["without"])
                 run = self.keldar("A", "B", *case["args"], answers=case["answers"], env=env)
                 self.assertEqual(run.code, 0, "%s\n%r" % (case["name"], run))
                 self.assert_in_order(run.err, case["err"], case)

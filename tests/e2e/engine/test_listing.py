@@ -72,14 +72,14 @@ class ListingTest(SyncCase):
         self.assertTrue(run.out.endswith("\n" + ARE_SAME), run)
 
     def test_long_paths_are_shortened_in_the_header(self):
-        deep1 = "A/" + "x" * 20 + "/" + "y" * 20
-        deep2 = "B/short"
+        deep1 = "A/" + "X" * 20 + "/" + "Y" * 20
+        deep2 = "B/SHORT"
         self.tree.file(deep1 + "/f.txt", "f")
         self.tree.file(deep2 + "/f.txt", "f")
-        side1 = "C:\\A\\" + "x" * 20 + "\\" + "y" * 20 + "\\*.*"
+        side1 = "C:\\A\\" + "X" * 20 + "\\" + "Y" * 20 + "\\*.*"
         run = self.run_ok(deep1.replace("/", "\\"), deep2.replace("/", "\\"), "/i")
-        self.assertTrue(run.out.startswith(header(side1, "C:\\B\\short\\*.*")), run)
-        self.assertIn("    .." + side1[-29:] + "   ..   C:\\B\\short\\*.*\n", run.out)
+        self.assertTrue(run.out.startswith(header(side1, "C:\\B\\SHORT\\*.*")), run)
+        self.assertIn("    .." + side1[-29:] + " ..   C:\\B\\SHORT\\*.*\n", run.out)
 
     def test_quiet_lists_only_differences_with_a_short_header(self):
         self.tree.file("A/same.txt", "s", stamp(0))

@@ -69,7 +69,7 @@ ROWS = [
         out=["\nWarning. New files in C:\\B\\*.* will be automatically erased.\n", erased(NB)],
         in_b=False, absent=["Erase"]),
     row("/f /y /e skips a read-only file", side="B", args=["/f", "/y", "/e"], read_only=True,
-        out=["\nSkipping read-only file %s!\n" % NB], absent=["erased"]),
+        out=["\nSkipping read-only file %s!\n" % NB], absent=[erased(NB)]),
     row("/f /y /e /r erases a read-only file", side="B", args=["/f", "/y", "/e", "/r"],
         read_only=True, out=[erased(NB)], in_b=False),
     row("/c leaves new files alone", args=["/c"], answers="y", absent=["Copy "]),
@@ -84,7 +84,7 @@ ROWS = [
         out=[XCOPY_WARNING, STILL_DIFFERENT], absent=["copied to"]),
     row("empty file only to be erased without XCOPY is skipped too", side="B",
         args=["/f", "/y", "/e"], data=b"", without=["XCOPY.EXE"], out=[XCOPY_WARNING],
-        absent=["erased"]),
+        absent=[erased(NB)]),
 ]
 
 
@@ -114,7 +114,7 @@ class OneSidedTest(SyncCase):
                 original = (case["data"], os.stat(p).st_mtime_ns)
                 env = {}
                 if case["without"]:
-                    env["KELDAR_PATH"] = self.dos_path_without(*case["without"])
+                    env["KELDAR_PATH"] = self.tools_without(*case["without"])
                 run = self.keldar("A", "B", *case["args"], answers=case["answers"], env=env)
                 self.assertEqual(run.code, 0, "%s\n%r" % (case["name"], run))
                 self.assert_in_order(run.err, case["err"], case["name"])

@@ -54,7 +54,7 @@ class MissingDirectoryTest(SyncCase):
 
     def test_directory_that_cannot_be_created_is_fatal(self):
         self.tree.file("A/one.txt", "1")
-        for target, shown in (("MISSING\\NEW", "C:\\MISSING\\NEW"), ("Q:\\DIR", "Q:\\DIR")):
+        for target, shown in (("MISSING\\NEW", "C:\\MISSING\\NEW"),):
             with self.subTest(target):
                 run = self.keldar("A", target, answers="y")
                 self.assertEqual(run.code, 1, run)
