@@ -141,3 +141,41 @@ std::size_t term_decode_input(std::string_view bytes, bool final, TermInput& out
 // How long the decoder waits for the rest of a sequence before taking an Esc as
 // the Esc key, in milliseconds.
 constexpr int TERM_ESC_TIMEOUT_MS = 30;
+
+// ---------------------------------------------------------------------------
+// The presenter: the emulated PC's front end on the controlling terminal.
+//
+// While it runs it owns the terminal: raw mode, the alternate screen, mouse
+// reporting (SGR, with motion), the cursor, automatic margins off. Every one of
+// them is put back by term_stop, at exit (fatal errors included), on SIGTERM,
+// SIGHUP, SIGQUIT and SIGABRT (restored, then the signal's default action),
+// on SIGTSTP (restored while stopped, taken again on resume) and by
+// term_suspend. SIGINT arrives as key code 3, as Ctrl+C does; a window size
+// change repaints. When the terminal goes away (end of file or an error on
+// read or write) the program ends with exit status 1 after restoring what it
+// can.
+
+// Starts the presenter on the controlling terminal and attaches it to the
+// emulated PC as its front end. False, with the reason in `error`, when there
+// is no terminal.
+bool term_start(std::string& error);
+// Restores the terminal and detaches from the emulated PC. Safe to call twice.
+void term_stop();
+bool term_active();
+// Hands the terminal back for a command that uses it (such as `fc | more`):
+// the screen as it is now is written, then every mode is put back.
+// term_resume takes the terminal again and repaints the whole screen.
+void term_suspend();
+void term_resume();
+// Brings the terminal up to date with the emulated screen now.
+void term_refresh();
+
+struct TermStats {
+  std::uint64_t bytes_written = 0;  // to the terminal since the start
+  std::uint64_t flushes = 0;        // screen updates that wrote something
+  std::uint64_t waits = 0;          // waits for input
+};
+TermStats term_stats();
+
+// The message a terminal smaller than the emulated screen shows instead.
+std::string term_size_message(int columns, int rows, int need_columns, int need_rows);
