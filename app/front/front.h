@@ -51,8 +51,6 @@ extern const char* const banner;  // "KELDAR 4.0"
 
 // ---------------------------------------------------------------------------
 // Path specifications: one side of a run.
-constexpr std::size_t PATH_ARG_MAX = 259;  // longest path argument kept
-
 struct PathSpec {
   std::string full;   // drive, absolute directory and file pattern: C:\WORK\*.*
   std::string drive;  // "C:"

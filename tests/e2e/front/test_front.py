@@ -195,6 +195,8 @@ class Driver(FrontCase):
         rows = [
             (("/d",), no_fc, fc_warning),
             (("/d", "/y"), no_fc, ""),
+            (("/d", "/i"), no_fc, ""),
+            (("/d",), None, ""),
             (("/y", "/e"), None, note),
             (("/y", "/f", "/e"), None, erase_warning),
             (("/f", "/e"), None, ""),
