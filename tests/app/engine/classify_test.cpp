@@ -1,0 +1,101 @@
+// Classification of the name in hand and the listing line, from search
+// records filled by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/engine/engine.h"
+
+namespace {
+
+struct ClassRow {
+  const char* name;
+  std::uint16_t have1, have2;
+  std::uint16_t date1, time1, date2, time2;
+  std::uint16_t expected;
+};
+
+// Date words from 2044 on have the top bit set: they must compare unsigned.
+constexpr std::uint16_t LATE_DATE = (2050 - 1980) * 512 + 1 * 32 + 1;
+constexpr std::uint16_t EARLY_DATE = (2020 - 1980) * 512 + 1 * 32 + 1;
+
+const ClassRow CLASS_ROWS[] = {
+    {"only side 1", 1, 0, 100, 5, 0, 0, ONLY_SIDE1},
+    {"only side 2", 0, 1, 0, 0, 100, 5, ONLY_SIDE2},
+    {"neither", 0, 0, 0, 0, 0, 0, CLASS_NONE},
+    {"same words", 1, 1, 100, 5, 100, 5, SAME},
+    {"side 1 later date", 1, 1, 101, 0, 100, 9, SIDE1_NEWER},
+    {"side 2 later date", 1, 1, 100, 9, 101, 0, SIDE2_NEWER},
+    {"same date, side 1 later time", 1, 1, 100, 6, 100, 5, SIDE1_NEWER},
+    {"same date, side 2 later time", 1, 1, 100, 5, 100, 6, SIDE2_NEWER},
+    {"side 1 in 2050 against 2020", 1, 1, LATE_DATE, 0, EARLY_DATE, 0, SIDE1_NEWER},
+    {"side 2 in 2050 against 2020", 1, 1, EARLY_DATE, 0, LATE_DATE, 0, SIDE2_NEWER},
+    {"time with top bit set", 1, 1, 100, 0x8000, 100, 0x7fff, SIDE1_NEWER},
+};
+
+void fill(FindRecord& rec, const char* name, std::uint16_t date, std::uint16_t time,
+          std::uint64_t size) {
+  rec = FindRecord{};
+  std::strncpy(rec.name, name, sizeof rec.name - 1);
+  rec.wr_date = date;
+  rec.wr_time = time;
+  rec.size = size;
+}
+
+class EngineClassify : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_options = RunOptions{};
+    check_pass = 1;  // compare only: nothing is acted on
+    differs = 0;
+    side1.drive = side2.drive = "C:";
+    side1.dir = "\\A\\";
+    side2.dir = "\\B\\";
+  }
+  PathSpec side1;
+  PathSpec side2;
+};
+
+TEST_F(EngineClassify, ClassesFromDateAndTimeWords) {
+  for (const ClassRow& row : CLASS_ROWS) {
+    fill(search1, "F.TXT", row.date1, row.time1, 1);
+    fill(search2, "F.TXT", row.date2, row.time2, 1);
+    have1 = row.have1;
+    have2 = row.have2;
+    differs = 0;
+    handle_entry(side1, side2);
+    EXPECT_EQ(pair_class, row.expected) << row.name;
+    EXPECT_EQ(differs, row.expected == SAME ? 0 : 1) << row.name;
+  }
+}
+
+TEST_F(EngineClassify, HiddenSystemAndDirectoryEntriesAreOnlyTraced) {
+  for (std::uint8_t attrib : {ATTR_HIDDEN, ATTR_SYSTEM, ATTR_VOLUME, ATTR_DIRECTORY}) {
+    fill(search1, "X", 100, 1, 1);
+    search1.attrib = attrib;
+    have1 = 1;
+    have2 = 0;
+    pair_class = SAME;
+    differs = 0;
+    handle_entry(side1, side2);
+    EXPECT_EQ(differs, 0) << int(attrib);
+    EXPECT_EQ(pair_class, SAME) << int(attrib);
+  }
+}
+
+TEST_F(EngineClassify, ListingLineOfLargeAndLongNamedFiles) {
+  const std::uint16_t date = (1995 - 1980) * 512 + 1 * 32 + 5;
+  const std::uint16_t time = 10 * 2048 + 30 * 32;
+  fill(search1, "archive.tar.gz", date, time, 5'000'000'000ULL);
+  fill(search2, "ARCHIVE.TAR.GZ", date, time, 12'345'678);
+  have1 = have2 = 1;
+  run_options.compare_only = 1;
+  testing::internal::CaptureStdout();
+  handle_entry(side1, side2);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "  archive  tar.gz  5000m 05Jan95 10:30  ==  ARCHIVE  TAR.GZ   12m 05Jan95 10:30\n");
+}
+
+}  // namespace
