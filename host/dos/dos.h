@@ -69,6 +69,9 @@ struct FindRecord {
 
 // pattern is a DOS path with wildcards in its last part ("C:\WORK\*.*").
 // Returns 0 and fills rec with the first match; non-zero when none matches.
+// A pattern without wildcards is one lookup; when the name exists only in
+// spellings that are left out (two names differing in case), the result is
+// non-zero with rec.left_out naming them: the name is there but unusable.
 int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec);
 // Returns 0 and refills rec with the next match; non-zero at the end.
 int dos_find_next(FindRecord& rec);
@@ -99,6 +102,9 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out);
 
 // True when the two DOS paths name one directory (for the descent's loop check).
 bool dos_same_directory(std::string_view a, std::string_view b);
+// True when the directory is one of the directories above it on its own path
+// (a link loop: C:\A\LOOP pointing back to C:\A or C:\).
+bool dos_dir_on_own_path(std::string_view dir);
 
 // ---------------------------------------------------------------------------
 // Files and directories.
@@ -121,6 +127,10 @@ bool dos_get_drive_dir(int drive, std::string& out);
 // Sets the current directory (of the drive the path names, or the current one).
 int dos_set_current_dir(std::string_view path);
 bool dos_drive_mapped(int drive);
+// Reads the drive map (KELDAR_DRIVES, labels from KELDAR_LABELS) and the host
+// working directory again and forgets every cached directory index; for a
+// changed environment. The first use of any service reads them by itself.
+void dos_reload_environment();
 
 // ---------------------------------------------------------------------------
 // The DOS path and the environment.
@@ -143,7 +153,8 @@ int dos_run_command(std::string_view line);
 // The host path of the command interpreter dos_run_command starts.
 std::string dos_comspec_host_path();
 // Writes a path into a command line safely: in double quotes when it holds a
-// blank or any of " | < > & ^ %.
+// blank or any of " | < > & ^ %. A path holding a double quote cannot be
+// quoted safely: the result is then empty, and the caller must not run the line.
 std::string dos_quote_path(std::string_view path);
 
 // ---------------------------------------------------------------------------
@@ -154,3 +165,68 @@ std::string dos_quote_path(std::string_view path);
 int dos_read_key();
 bool dos_stdin_is_terminal();
 bool dos_stdout_is_terminal();
+
+// ---------------------------------------------------------------------------
+// Services for the DOS tools: the bundled interpreter's processes and pipes,
+// COPY's and XCOPY's safe file copy, MORE's terminal.
+
+#include <functional>
+
+enum class CopyStatus {
+  ok,
+  source_error,  // the source cannot be opened or is not a regular file
+  target_error,  // the target's directory cannot take a new file (missing, no access)
+  disk_full,     // the disk or a file size limit filled while writing
+  read_error,
+  write_error,
+  interrupted,   // Ctrl+C while dos_catch_interrupt is on
+};
+
+// Copies the host file `source` to the host path `target`: the data goes into a
+// new temporary file in the target's directory (unnamed where the file system
+// allows it), which gets the source's last-write time (nanoseconds) and
+// permission bits with the owner write bit set, and is renamed over the target
+// only when complete. On any failure, a signal included, the old target stays
+// whole and no temporary file is left. `errno_out` receives the host error.
+CopyStatus dos_copy_file(const std::string& source, const std::string& target,
+                         int* errno_out = nullptr);
+
+// From now on Ctrl+C (SIGINT) only sets a flag that dos_copy_file and
+// dos_interrupt_pending see, so that a tool can stop and report it.
+void dos_catch_interrupt();
+bool dos_interrupt_pending();
+
+// One command of a pipe: an external program (`program`, a host path, run with
+// `argv`, argv[0] first) or, when `program` is empty, `internal`, run in a
+// child process whose standard input and output are the pipe's ends.
+struct DosProcessStage {
+  std::string program;
+  std::vector<std::string> argv;
+  std::function<int()> internal;
+};
+// Runs the stages joined by real pipes, the first reading `input` and the last
+// writing `output` (standard input and output when null), waits for all and
+// returns the last stage's exit status (128 + signal number when it was killed,
+// 127 when it could not be started).
+int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* input,
+                     std::FILE* output);
+// How many processes dos_run_pipeline has started in this process.
+unsigned long dos_process_count();
+// The host's null device opened with C stdio.
+std::FILE* dos_open_null(const char* mode);
+// The host path of the running program.
+std::string dos_self_host_path();
+// True when the C stream is a terminal.
+bool dos_stream_is_terminal(std::FILE* stream);
+
+// The terminal for MORE's keys (the controlling terminal, not standard input).
+bool dos_tty_open();
+// One key, without echo: its first byte (an escape sequence is read whole and
+// its first byte given), -1 at the end or on an error.
+int dos_tty_read_key();
+void dos_tty_close();
+// Rows and columns of the terminal standard output writes to; 25 x 80 when
+// unknown.
+void dos_tty_size(int& rows, int& cols);
+// Ends the process as Ctrl+C would (the default action of SIGINT).
+[[noreturn]] void dos_end_by_interrupt();

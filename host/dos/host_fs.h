@@ -1,0 +1,54 @@
+// Shared pieces of host/dos: the drive table, DOS names and entry attributes.
+// Private to host/dos.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/dos/dos.h"
+
+struct DriveEntry {
+  bool mapped = false;
+  std::string host;   // host directory of the drive's root: absolute, no trailing '/' but "/"
+  std::string dir;    // current directory: "" for the root, else "WORK\SUB" (no outer '\')
+  std::string label;  // volume label, empty for none
+};
+
+struct DriveTable {
+  DriveEntry drives[27];  // 1 = A: ... 26 = Z:
+  int current = 3;
+};
+
+// The table, read from the environment on first use.
+DriveTable& drive_table();
+
+// The host directory of the running program, and the DOS tools directory: the
+// program's own when it holds COMMAND.COM, else its subdirectory "dos".
+std::string program_host_dir();
+std::string tools_host_dir();
+
+// ASCII upper case: DOS compares names this way.
+char dos_upper(char c);
+std::string dos_fold(std::string_view name);
+
+// True when a host name can stand in a DOS path (no \ : * ? " < > | nor
+// control characters).
+bool dos_name_fits(std::string_view name);
+
+// `dir` + "/" + `name`, without doubling the slash of the root.
+std::string host_join(const std::string& dir, std::string_view name);
+
+// The directory-entry view of a host file: attribute byte, stamp, size.
+struct EntryInfo {
+  std::uint8_t attrib = 0;
+  DosStamp stamp = {};
+  std::uint64_t size = 0;
+};
+// Reads the entry at `host_path` afresh; `name` decides the hidden bit. False
+// when the entry does not exist.
+bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out);
+
+// The hidden and system bits of a user.DOSATTRIB value (text "0x22" or Samba's
+// binary form); 0 when it cannot be read.
+std::uint8_t dosattrib_bits(const char* data, std::size_t size);

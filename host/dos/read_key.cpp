@@ -1,0 +1,95 @@
+// Console keys for the command mode: one keystroke without echo.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "host/dos/dos.h"
+
+namespace {
+
+int pending_scan = -1;  // the scan code still owed after a 0
+
+// Scan codes of the terminal's escape sequences (xterm, the Linux console).
+struct KeySequence {
+  const char* text;
+  int scan;
+};
+constexpr KeySequence SEQUENCES[] = {
+    {"[A", 0x48},   {"[B", 0x50},   {"[C", 0x4D},   {"[D", 0x4B},   {"[H", 0x47},   {"[F", 0x4F},
+    {"OA", 0x48},   {"OB", 0x50},   {"OC", 0x4D},   {"OD", 0x4B},   {"OH", 0x47},   {"OF", 0x4F},
+    {"[1~", 0x47},  {"[7~", 0x47},  {"[4~", 0x4F},  {"[8~", 0x4F},  {"[2~", 0x52},  {"[3~", 0x53},
+    {"[5~", 0x49},  {"[6~", 0x51},  {"OP", 0x3B},   {"OQ", 0x3C},   {"OR", 0x3D},   {"OS", 0x3E},
+    {"[11~", 0x3B}, {"[12~", 0x3C}, {"[13~", 0x3D}, {"[14~", 0x3E}, {"[15~", 0x3F}, {"[17~", 0x40},
+    {"[18~", 0x41}, {"[19~", 0x42}, {"[20~", 0x43}, {"[21~", 0x44}, {"[23~", 0x85}, {"[24~", 0x86},
+    {"[[A", 0x3B},  {"[[B", 0x3C},  {"[[C", 0x3D},  {"[[D", 0x3E},  {"[[E", 0x3F},
+};
+
+// One byte; -1 at the end of input or on an error.
+int read_byte(int timeout_ms) {
+  if (timeout_ms >= 0) {
+    pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return -1;
+  }
+  unsigned char c = 0;
+  for (;;) {
+    ssize_t n = read(0, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+int read_terminal_key() {
+  termios saved{};
+  if (tcgetattr(0, &saved) != 0) return read_byte(-1);
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // Ctrl+C still signals
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);          // Enter gives 13, as DOS
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSANOW, &raw);
+  int c = read_byte(-1);
+  if (c == 27) {
+    // A lone Esc is told from a sequence by a short wait for more bytes.
+    std::string seq;
+    int b;
+    while (seq.size() < 8 && (b = read_byte(30)) >= 0) {
+      seq += static_cast<char>(b);
+      if (seq.size() >= 2 && ((b >= 'A' && b <= 'Z' && seq != "[[") || b == '~')) break;
+    }
+    if (!seq.empty()) {
+      c = 0;
+      pending_scan = 0;
+      for (const KeySequence& k : SEQUENCES)
+        if (seq == k.text) pending_scan = k.scan;
+      if (pending_scan == 0) {
+        pending_scan = -1;
+        c = 27;  // an unknown sequence reads as Esc
+      }
+    }
+  }
+  tcsetattr(0, TCSANOW, &saved);
+  return c;
+}
+
+}  // namespace
+
+int dos_read_key() {
+  if (pending_scan >= 0) {
+    int scan = pending_scan;
+    pending_scan = -1;
+    return scan;
+  }
+  int c = dos_stdin_is_terminal() ? read_terminal_key() : read_byte(-1);
+  return c < 0 ? 'n' : c;
+}
+
+bool dos_stdin_is_terminal() {
+  return isatty(0) == 1;
+}
+bool dos_stdout_is_terminal() {
+  return isatty(1) == 1;
+}

@@ -1,0 +1,60 @@
+// Running a DOS command line through the command interpreter.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "host/dos/dir_index.h"
+#include "host/dos/host_fs.h"
+
+extern char** environ;
+
+std::string dos_comspec_host_path() {
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec && *comspec) {
+    std::string host;
+    return dos_host_path(comspec, host) ? host : std::string();
+  }
+  std::string tools = tools_host_dir();
+  std::string name = dir_index_resolve(tools, "COMMAND.COM");
+  return host_join(tools, name.empty() ? "COMMAND.COM" : name);
+}
+
+int dos_run_command(std::string_view line) {
+  std::string comspec = dos_comspec_host_path();
+  std::string text(line);
+  // The line is one argument: no host shell ever sees it.
+  char slash_c[] = "/c";
+  char* argv[] = {comspec.data(), slash_c, text.data(), nullptr};
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = 0;
+  int err = comspec.empty() ? ENOENT
+                            : posix_spawn(&pid, comspec.c_str(), nullptr, nullptr, argv, environ);
+  if (err != 0) {
+    std::fputs("Bad or missing Command Interpreter\n", stderr);
+    std::fflush(stderr);
+    return 1;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
+std::string dos_quote_path(std::string_view path) {
+  // A double quote cannot be written inside quotes: such a path is refused
+  // (empty text) rather than let it end the quoted stretch early.
+  if (path.find('"') != std::string_view::npos) return {};
+  if (path.find_first_of(" \t|<>&^%") == std::string_view::npos) return std::string(path);
+  std::string out = "\"";
+  out += path;
+  out += '"';
+  return out;
+}

@@ -1,0 +1,128 @@
+#include "host/dos/dir_index.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+#include "dos_fixture.h"
+
+namespace {
+
+class DosIndex : public DosFixture {
+ protected:
+  // Runs `change` in another process and waits for it.
+  static void in_other_process(const std::function<void()>& change) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      change();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  // Lets the directory's last change age past the timestamp granularity, so
+  // that the next lookup builds an index it trusts.
+  static void settle() {
+    timespec wait{0, 60'000'000};
+    nanosleep(&wait, nullptr);
+  }
+
+  bool found(const std::string& pattern) {
+    FindRecord rec;
+    return find_one(pattern, rec);
+  }
+};
+
+TEST_F(DosIndex, SeesChangesByAnotherProcessRightAfterALookup) {
+  make_dir("d");
+  make_file("d/keep");
+  make_file("d/gone");
+  make_file("d/old");
+  settle();
+  ASSERT_TRUE(found("C:\\d\\KEEP"));
+  ASSERT_TRUE(found("C:\\d\\GONE"));
+  std::uint64_t reads = dir_index_reads();
+  ASSERT_TRUE(found("C:\\d\\OLD"));
+  EXPECT_EQ(dir_index_reads(), reads) << "an unchanged directory is not read again";
+
+  const std::string dir = host("d");
+  in_other_process([&] { std::fclose(std::fopen((dir + "/new").c_str(), "w")); });
+  EXPECT_TRUE(found("C:\\d\\NEW")) << "created";
+  in_other_process([&] { std::rename((dir + "/old").c_str(), (dir + "/renamed").c_str()); });
+  EXPECT_FALSE(found("C:\\d\\OLD")) << "renamed away";
+  EXPECT_TRUE(found("C:\\d\\RENAMED")) << "renamed to";
+  in_other_process([&] { std::remove((dir + "/gone").c_str()); });
+  EXPECT_FALSE(found("C:\\d\\GONE")) << "removed";
+  EXPECT_TRUE(found("C:\\d\\KEEP"));
+}
+
+TEST_F(DosIndex, AnIndexReadJustAfterAChangeIsNotTrusted) {
+  // Changes follow each other within one timestamp tick: the directory's
+  // times may not move, so only distrust of a fresh index finds them.
+  make_dir("r");
+  const std::string dir = host("r");
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "f" + std::to_string(i);
+    ASSERT_FALSE(found("C:\\r\\" + name)) << name;
+    in_other_process([&] { std::fclose(std::fopen((dir + "/" + name).c_str(), "w")); });
+    ASSERT_TRUE(found("C:\\r\\" + name)) << name;
+  }
+}
+
+TEST_F(DosIndex, AnIndexReadNearTheLastChangeIsReadAgain) {
+  make_dir("n");
+  make_file("n/a");
+  settle();
+  ASSERT_TRUE(found("C:\\n\\A"));  // the root's index, trusted from now on
+  // A last change in the future keeps every index of the directory in doubt.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  timespec future[2] = {now, {now.tv_sec + 30, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host("n").c_str(), future, 0), 0);
+  std::uint64_t reads = dir_index_reads();
+  ASSERT_TRUE(found("C:\\n\\A"));
+  ASSERT_TRUE(found("C:\\n\\A"));
+  EXPECT_EQ(dir_index_reads(), reads + 2);
+
+  timespec past[2] = {now, {now.tv_sec - 30, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host("n").c_str(), past, 0), 0);
+  settle();
+  ASSERT_TRUE(found("C:\\n\\A"));
+  ASSERT_TRUE(found("C:\\n\\A"));
+  EXPECT_EQ(dir_index_reads(), reads + 3) << "trusted once the change has aged";
+}
+
+TEST_F(DosIndex, PathTranslationFollowsChanges) {
+  make_dir("t");
+  make_dir("t/Name");
+  settle();
+  std::string out;
+  ASSERT_TRUE(dos_host_path("C:\\T\\NAME\\F", out));
+  EXPECT_EQ(out, host("t/Name/F"));
+  in_other_process([&] { std::rename(host("t/Name").c_str(), host("t/NAME").c_str()); });
+  ASSERT_TRUE(dos_host_path("C:\\T\\NAME\\F", out));
+  EXPECT_EQ(out, host("t/NAME/F"));
+}
+
+TEST_F(DosIndex, AWildcardSearchSeesTheDirectoryAsItIsNow) {
+  make_dir("w");
+  make_file("w/a");
+  settle();
+  FindRecord rec;
+  EXPECT_EQ(names("C:\\w\\*.*", 0), (std::vector<std::string>{"a"}));
+  in_other_process([&] { std::fclose(std::fopen(host("w/b").c_str(), "w")); });
+  EXPECT_EQ(names("C:\\w\\*.*", 0), (std::vector<std::string>{"a", "b"}));
+  // An entry removed during a search is skipped, not given stale.
+  ASSERT_EQ(dos_find_first("C:\\w\\*.*", 0, rec), 0);
+  EXPECT_STREQ(rec.name, "a");
+  std::remove(host("w/b").c_str());
+  EXPECT_NE(dos_find_next(rec), 0);
+}
+
+}  // namespace
