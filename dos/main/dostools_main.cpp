@@ -1,6 +1,5 @@
-#include <cstdio>
+#include "dos/dostools.h"
 
-int main() {
-  std::fprintf(stderr, "Bad command or file name\n");
-  return 1;
+int main(int argc, char** argv) {
+  return dostools_main(argc, argv);
 }

@@ -1,0 +1,126 @@
+// ERASE name, DEL name.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dos/tools.h"
+#include "host/dos/dos.h"
+
+namespace {
+
+// True when the pattern's name and extension both match everything (*.*,
+// ????????.???): the case DOS asks about.
+bool matches_everything(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  auto all = [](std::string_view part, std::size_t width) {
+    // The part as DOS holds it: "*" fills the rest of the field with "?".
+    std::string field;
+    for (char c : part) {
+      if (field.size() >= width) break;
+      if (c == '*') {
+        field.append(width - field.size(), '?');
+        break;
+      }
+      field.push_back(c);
+    }
+    field.resize(width, ' ');
+    return field == std::string(width, '?');
+  };
+  return all(name.substr(0, dot), 8) && all(name.substr(dot + 1), 3);
+}
+
+// Asks the DOS question; true for Y. The end of input answers N.
+bool confirm_all(ToolIO io) {
+  for (;;) {
+    std::fputs("All files in directory will be deleted!\nAre you sure (Y/N)?", io.out);
+    std::fflush(io.out);
+    char answer[256];
+    if (!std::fgets(answer, sizeof answer, io.in)) {
+      std::fputc('\n', io.out);
+      return false;
+    }
+    char* p = answer;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool one_letter = p[0] != '\0' && (p[1] == '\n' || p[1] == '\r' || p[1] == '\0');
+    if (!std::strchr(answer, '\n')) {
+      // Swallow the rest of an over-long line.
+      int c;
+      while ((c = std::fgetc(io.in)) != EOF && c != '\n') {
+      }
+    }
+    if (one_letter && (p[0] == 'Y' || p[0] == 'y')) return true;
+    if (one_letter && (p[0] == 'N' || p[0] == 'n')) return false;
+  }
+}
+
+}  // namespace
+
+int erase_command(const std::vector<std::string>& args, ToolIO io) {
+  std::vector<std::string> names;
+  for (const std::string& a : args) {
+    if (!a.empty() && a[0] == '/') {
+      std::string sw = upper(a);
+      if (sw == "/P") continue;
+      std::fprintf(io.err, "Invalid switch - %s\n", a.c_str());
+      return 1;
+    }
+    names.push_back(a);
+  }
+  if (names.empty()) {
+    std::fprintf(io.err, "Required parameter missing\n");
+    return 1;
+  }
+  if (names.size() > 1) {
+    std::fprintf(io.err, "Too many parameters - %s\n", names[1].c_str());
+    return 1;
+  }
+  const std::string& given = names[0];
+  std::string pattern;
+  if (!dos_full_path(given, pattern)) {
+    std::fprintf(io.err, "File not found - %s\n", given.c_str());
+    return 1;
+  }
+  bool ask = false;
+  if (!dos_has_wildcards(pattern) && is_directory(pattern)) {
+    if (pattern.back() != '\\') pattern.push_back('\\');
+    pattern += "*.*";
+    ask = true;
+  } else {
+    ask = matches_everything(path_name_part(pattern));
+  }
+  if (ask && !confirm_all(io)) return 0;
+
+  std::string dir = path_dir_part(pattern);
+  std::vector<std::pair<std::string, std::uint8_t>> matched;
+  FindRecord rec;
+  // Mask 0: normal and read-only files; hidden and system files do not match.
+  for (int r = dos_find_first(pattern, 0, rec); r == 0; r = dos_find_next(rec))
+    matched.emplace_back(dir + rec.name, rec.attrib);
+  if (matched.empty()) {
+    std::fprintf(io.err, "File not found - %s\n", given.c_str());
+    return 1;
+  }
+  int erased = 0;
+  int failed = 0;
+  for (const auto& [path, attrib] : matched) {
+    if (attrib & ATTR_READONLY) continue;
+    std::string host;
+    std::error_code ec;
+    if (dos_host_path(path, host) && std::filesystem::remove(host, ec) && !ec) {
+      ++erased;
+    } else {
+      std::fprintf(io.err, "Access denied - %s\n", path.c_str());
+      ++failed;
+    }
+  }
+  if (erased == 0 && failed == 0) {
+    // Every file matched was read-only.
+    std::fprintf(io.err, "Access denied - %s\n", given.c_str());
+    return 1;
+  }
+  return failed == 0 ? 0 : 1;
+}

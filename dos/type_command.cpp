@@ -1,0 +1,66 @@
+// TYPE name: the file up to its first Ctrl+Z.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/tools.h"
+#include "host/dos/dos.h"
+
+int type_command(const std::vector<std::string>& args, ToolIO io) {
+  std::vector<std::string> names;
+  for (const std::string& a : args) {
+    if (!a.empty() && a[0] == '/') {
+      std::fprintf(io.err, "Invalid switch - %s\n", a.c_str());
+      return 1;
+    }
+    names.push_back(a);
+  }
+  if (names.empty()) {
+    std::fprintf(io.err, "Required parameter missing\n");
+    return 1;
+  }
+  if (names.size() > 1) {
+    std::fprintf(io.err, "Too many parameters - %s\n", names[1].c_str());
+    return 1;
+  }
+  const std::string& name = names[0];
+  if (dos_has_wildcards(name)) {
+    std::fprintf(io.err, "Invalid filename or file not found\n");
+    return 1;
+  }
+  std::string full;
+  std::uint8_t attrib = 0;
+  if (!dos_full_path(name, full) || !dos_get_attrib(full, attrib) ||
+      (attrib & (ATTR_DIRECTORY | ATTR_SYSTEM))) {
+    std::fprintf(io.err, "File not found - %s\n", name.c_str());
+    return 1;
+  }
+  std::FILE* f = dos_open_file(full, "rb");
+  if (!f) {
+    std::fprintf(io.err, "File not found - %s\n", name.c_str());
+    return 1;
+  }
+  char buffer[65536];
+  int status = 0;
+  for (;;) {
+    std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    if (n == 0) {
+      if (std::ferror(f)) {
+        std::fprintf(io.err, "Read error - %s\n", name.c_str());
+        status = 1;
+      }
+      break;
+    }
+    const void* stop = std::memchr(buffer, 0x1a, n);
+    std::size_t keep = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - buffer) : n;
+    if (std::fwrite(buffer, 1, keep, io.out) != keep) {
+      status = 1;
+      break;
+    }
+    if (stop) break;
+  }
+  std::fclose(f);
+  if (std::fflush(io.out) != 0) status = 1;
+  return status;
+}

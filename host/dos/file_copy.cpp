@@ -1,0 +1,216 @@
+// COPY's and XCOPY's file copy: into a temporary file in the target's
+// directory, renamed over the target only when it is complete.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/dos/dos.h"
+#include "host/dos/file_copy_signals.h"
+
+namespace {
+
+constexpr std::size_t CHUNK = 1 << 20;
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+CopyStatus status_for_write_error(int err) {
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return CopyStatus::disk_full;
+  return CopyStatus::write_error;
+}
+
+// Copies all of `in` to `out`; the kernel's in-place copy where it can, else
+// read and write.
+CopyStatus copy_data(int in, int out, int& err) {
+  bool kernel_copy = true;
+  std::string buffer;
+  for (;;) {
+    if (dos_interrupt_pending()) return CopyStatus::interrupted;
+    if (kernel_copy) {
+      ssize_t n = copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
+      if (n > 0) continue;
+      if (n == 0) return CopyStatus::ok;
+      if (errno == EINTR) continue;
+      if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+          errno == EBADF) {
+        kernel_copy = false;
+        continue;
+      }
+      err = errno;
+      // copy_file_range does not say which side failed; the write errors are
+      // the ones it can meet on a healthy source.
+      if (err == EIO) return CopyStatus::read_error;
+      return status_for_write_error(err);
+    }
+    if (buffer.empty()) buffer.resize(CHUNK);
+    ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n == 0) return CopyStatus::ok;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return CopyStatus::read_error;
+    }
+    ssize_t done = 0;
+    while (done < n) {
+      ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        return status_for_write_error(err);
+      }
+      done += w;
+    }
+  }
+}
+
+// A new temporary file in `dir`: unnamed when the file system allows it
+// (nothing can be left behind), else a unique name recorded for removal.
+int open_temporary(const std::string& dir, const std::string& name, mode_t mode,
+                   std::string& temp_name, int& err) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    temp_name.clear();
+    return fd;
+  }
+  // ENOENT: the directory is missing, which the named open below reports too.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+    err = errno;
+    return -1;
+  }
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".~%s.%ld.%u.tmp", name.substr(0, 100).c_str(),
+                  static_cast<long>(getpid()), attempt);
+    temp_name = dir + "/" + suffix;
+    copy_signals_remember(temp_name.c_str());
+    fd = open(temp_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    copy_signals_remember(nullptr);
+    if (errno != EEXIST) break;
+  }
+  err = errno;
+  temp_name.clear();
+  return -1;
+}
+
+// Gives the finished temporary file the target's name, replacing it.
+bool put_in_place(int fd, const std::string& temp_name, const std::string& dir,
+                  const std::string& target, int& err) {
+  if (!temp_name.empty()) {
+    if (rename(temp_name.c_str(), target.c_str()) == 0) return true;
+    err = errno;
+    return false;
+  }
+  char proc_path[64];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  // No target yet: link the file under its name directly.
+  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST) {
+    err = errno;
+    return false;
+  }
+  // Replace: link under a unique name, then rename over the target. Signals
+  // wait until the name is gone again.
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGHUP);
+  sigaddset(&block, SIGQUIT);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  bool done = false;
+  for (unsigned attempt = 0; attempt < 100 && !done; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "/.~keldar.%ld.%u.tmp", static_cast<long>(getpid()),
+                  attempt);
+    std::string link_name = dir + suffix;
+    if (linkat(AT_FDCWD, proc_path, AT_FDCWD, link_name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      err = errno;
+      break;
+    }
+    if (rename(link_name.c_str(), target.c_str()) == 0) {
+      done = true;
+    } else {
+      err = errno;
+      unlink(link_name.c_str());
+      break;
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return done;
+}
+
+}  // namespace
+
+CopyStatus dos_copy_file(const std::string& source, const std::string& target, int* errno_out) {
+  int err = 0;
+  auto fail = [&](CopyStatus s) {
+    if (errno_out) *errno_out = err;
+    return s;
+  };
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    err = errno;
+    return fail(CopyStatus::source_error);
+  }
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = errno ? errno : EINVAL;
+    close(in);
+    return fail(CopyStatus::source_error);
+  }
+  mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IWUSR;
+  std::string dir = directory_of(target);
+  CopySignalGuard guard;
+  std::string temp_name;
+  int out = open_temporary(dir, name_of(target), S_IRUSR | S_IWUSR, temp_name, err);
+  if (out < 0) {
+    close(in);
+    return fail(err == ENOSPC || err == EDQUOT ? CopyStatus::disk_full : CopyStatus::target_error);
+  }
+  CopyStatus status = copy_data(in, out, err);
+  close(in);
+  if (status == CopyStatus::ok) {
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    // The mode the umask would have narrowed, and the time, both exactly.
+    if (fchmod(out, mode) != 0 || futimens(out, times) != 0) {
+      err = errno;
+      status = CopyStatus::write_error;
+    }
+  }
+  // A named temporary file is closed before it takes the target's place (a
+  // late write error shows there); an unnamed one needs its descriptor to be
+  // given a name.
+  if (!temp_name.empty()) {
+    if (close(out) != 0 && status == CopyStatus::ok) {
+      err = errno;
+      status = status_for_write_error(err);
+    }
+    out = -1;
+  }
+  if (status == CopyStatus::ok && dos_interrupt_pending()) status = CopyStatus::interrupted;
+  if (status == CopyStatus::ok && !put_in_place(out, temp_name, dir, target, err)) {
+    status = status_for_write_error(err);
+    if (err == EACCES || err == EPERM || err == EROFS) status = CopyStatus::target_error;
+  }
+  if (out >= 0) close(out);
+  if (status != CopyStatus::ok && !temp_name.empty()) unlink(temp_name.c_str());
+  copy_signals_remember(nullptr);
+  return status == CopyStatus::ok ? status : fail(status);
+}

@@ -1,0 +1,195 @@
+// The interpreter inside the program and COMMAND.COM as a process must agree:
+// same output, same status, same files afterwards, for a table of lines.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "dos/dostools.h"
+#include "host/dos/dos.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  std::map<std::string, std::tuple<std::string, fs::file_time_type, fs::perms>> files;
+};
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& data, bool readonly = false) {
+  std::ofstream(p, std::ios::binary) << data;
+  // A fixed last-write time, with nanoseconds, that a copy must keep.
+  fs::last_write_time(p, fs::file_time_type(std::chrono::nanoseconds(1709630430123456789LL)) -
+                             std::chrono::seconds(0));
+  if (readonly)
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+class ShellAgreement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("KELDAR_BUILD");
+    ASSERT_NE(build, nullptr) << "KELDAR_BUILD must name the build directory";
+    tools_ = fs::absolute(fs::path(build) / "dos");
+    ASSERT_TRUE(fs::exists(tools_ / "COMMAND.COM"));
+    work_ = fs::temp_directory_path() /
+            ("dos_agree_" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(work_ / "w");
+    saved_cwd_ = fs::current_path();
+    // C: is the work directory, D: the tools; the DOS path finds the tools.
+    std::string drives = "C=" + (work_ / "w").string() + ";D=" + tools_.string();
+    setenv("KELDAR_DRIVES", drives.c_str(), 1);
+    setenv("KELDAR_PATH", "D:\\", 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!saved_cwd_.empty()) fs::current_path(saved_cwd_, ec);
+    if (work_.empty()) return;
+    for (auto& e : fs::recursive_directory_iterator(work_, ec))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(work_, ec);
+  }
+
+  // The same small tree before every run.
+  void make_fixture() {
+    fs::path w = work_ / "w";
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(w, ec))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(w);
+    fs::create_directories(w / "sub");
+    write_file(w / "a.txt", "alpha\nbeta\ngamma\ndelta\n");
+    write_file(w / "c.txt", "alpha\nBETA\ngamma\ndelta\n");
+    write_file(w / "empty.txt", "");
+    write_file(w / "x & touch y.txt", "blank and ampersand\n");
+    write_file(w / "p 100%^.txt", "percent and caret\x1atail");
+    write_file(w / "ro.txt", "read-only\n", true);
+  }
+
+  Outcome snapshot(int status, std::string out, std::string err) {
+    Outcome o{status, std::move(out), std::move(err), {}};
+    fs::path w = work_ / "w";
+    for (auto& e : fs::recursive_directory_iterator(w)) {
+      std::string rel = fs::relative(e.path(), w).string();
+      if (e.is_directory()) {
+        o.files[rel] = {"<dir>", {}, {}};
+        continue;
+      }
+      fs::file_time_type t = fs::last_write_time(e.path());
+      // Files the run created itself carry the time of the run; only kept
+      // times can be compared.
+      if (fs::file_time_type::clock::now() - t < std::chrono::hours(1)) t = {};
+      o.files[rel] = {read_all(e.path()), t, fs::status(e.path()).permissions()};
+    }
+    return o;
+  }
+
+  Outcome run_in_process(const std::string& line, unsigned long& processes) {
+    make_fixture();
+    fs::current_path(work_ / "w");
+    dos_reload_environment();
+    unsigned long before = dos_process_count();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = shell_run_line(line);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    processes = dos_process_count() - before;
+    fs::current_path(saved_cwd_);
+    return snapshot(status, out, err);
+  }
+
+  Outcome run_as_process(const std::string& line) {
+    make_fixture();
+    std::string quoted = "'";
+    for (char c : line) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    fs::path out = work_ / "out", err = work_ / "err", rc = work_ / "rc";
+    std::string cmd = "cd '" + (work_ / "w").string() + "' && '" +
+                      (tools_ / "COMMAND.COM").string() + "' /c " + quoted + " > '" + out.string() +
+                      "' 2> '" + err.string() + "' < /dev/null; echo $? > '" + rc.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return snapshot(std::stoi(read_all(rc)), read_all(out), read_all(err));
+  }
+
+  fs::path tools_, work_, saved_cwd_;
+};
+
+struct LineCase {
+  const char* line;
+  bool needs_process;  // a pipe or an external tool
+};
+
+TEST_F(ShellAgreement, InProcessAndCommandComAgree) {
+  const LineCase cases[] = {
+      {"copy a.txt b.txt > nul", false},
+      {"copy a.txt b.txt", false},
+      {"copy \"x & touch y.txt\" \"c 100%.txt\" > nul", false},
+      {"copy \"p 100%^.txt\" sub > NUL:", false},
+      {"copy a.txt sub\\", false},
+      {"copy a.txt ro.txt > nul", false},
+      {"copy a.txt A.TXT > nul", false},
+      {"copy .\\a.txt C:\\a.txt", false},
+      {"copy nosuch.txt b.txt > nul", false},
+      {"copy empty.txt a.txt > nul", false},
+      {"copy *.txt sub > nul", false},
+      {"copy a.txt b.txt /y", false},
+      {"erase ro.txt > nul", false},
+      {"del a.txt > nul", false},
+      {"erase \"x & touch y.txt\"", false},
+      {"del nosuch.txt", false},
+      {"erase *.txt", false},
+      {"type a.txt", false},
+      {"type \"p 100%^.txt\" > out.txt", false},
+      {"type a.txt >> ro.txt", false},
+      {"type *.txt", false},
+      {"type nosuch.txt", false},
+      {"type a.txt | more", true},
+      {"type nosuch.txt | more", true},
+      {"fc /3 a.txt c.txt | more", true},
+      {"fc a.txt a.txt", true},
+      {"fc a.txt nosuch.txt", true},
+      {"xcopy empty.txt C:\\new\\dir\\*.* > nul", true},
+      {"more < a.txt > m.txt", true},
+      {"nosuch", false},
+      {"nosuch | more", true},
+      {"type a.txt |", false},
+      {"| more", false},
+      {"", false},
+  };
+  for (const LineCase& c : cases) {
+    unsigned long processes = 0;
+    Outcome in = run_in_process(c.line, processes);
+    Outcome proc = run_as_process(c.line);
+    if (std::getenv("DT_SHOW"))
+      std::printf("[%s] %d <%s> <%s> files=%zu procs=%lu\n", c.line, in.status, in.out.c_str(),
+                  in.err.c_str(), in.files.size(), processes);
+    EXPECT_EQ(in.status, proc.status) << "line: " << c.line;
+    EXPECT_EQ(in.out, proc.out) << "line: " << c.line;
+    EXPECT_EQ(in.err, proc.err) << "line: " << c.line;
+    EXPECT_TRUE(in.files == proc.files) << "line: " << c.line;
+    EXPECT_FALSE(in.files.count("y.txt")) << "line: " << c.line;
+    if (!c.needs_process) {
+      EXPECT_EQ(processes, 0u) << "line: " << c.line;
+    }
+  }
+}
+
+}  // namespace
