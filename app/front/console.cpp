@@ -103,7 +103,7 @@ int console_ask(const char* keys, std::string_view question) {
     for (;;) {
       int key = console_read_key();
       if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
-      if (key == '\n') key = 'n';
+      if (key == '\n' || key < 0) key = 'n';  // a line feed, or no more input
       if (key == '!') {
         int sure = console_ask(
             "yn", "\nContinue automatically (/y mode) with no prompts? (CTRL+C aborts) [yn]");
