@@ -76,7 +76,7 @@ void trace(const char* format, ...) {
   write_stream(stdout, text);
 }
 
-int window_print(int window, int column, int row, int attr, const char* format, ...) {
+int window_print(Window* window, int column, int row, int attr, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   std::string text = format_va(format, args);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct Window;  // a window of the window library (winlib/screen); its handle is its address
+
 // ---------------------------------------------------------------------------
 // Run options (0 = off, non-zero = on).
 struct RunOptions {
@@ -100,7 +102,7 @@ void on_break();
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);    // only with /l
 // Writes into a window of the windowed mode at (column, row) with attribute
 // (-1 keeps the cursor or attribute); with /l also to standard output.
-[[gnu::format(printf, 5, 6)]] int window_print(int window, int column, int row, int attr,
+[[gnu::format(printf, 5, 6)]] int window_print(Window* window, int column, int row, int attr,
                                                const char* format, ...);
 
 // The prompt: 'n' at once under /i, 'y' at once in automatic mode, else the
@@ -120,7 +122,8 @@ int console_ask(const char* keys, std::string_view question);
 // so no file name can change what a command does.
 std::string build_command(std::string_view format, std::initializer_list<std::string_view> paths);
 // Builds the line as above, traces it and runs it through the command
-// interpreter; returns only on success (else fatal "Command '%s' failed").
+// interpreter; returns only on success (else fatal "Command '%s' failed", also
+// without running it when a path cannot be quoted safely).
 void run_command(std::string_view format, std::initializer_list<std::string_view> paths);
 
 // ---------------------------------------------------------------------------
@@ -140,7 +143,7 @@ struct WindowSeams {
   // Writes text into the output window at its cursor.
   void (*write_output)(std::string_view text) = nullptr;
   // Writes text into a window at a place and attribute (-1: unchanged).
-  void (*write_at)(int window, int column, int row, int attr, std::string_view text) = nullptr;
+  void (*write_at)(Window* window, int column, int row, int attr, std::string_view text) = nullptr;
   // Asks in the question bar: 'y', 'n' (or another key); "!" turns prompting
   // off and gives 'y'; Esc leaves the run and does not return.
   int (*ask)(std::string_view question) = nullptr;
