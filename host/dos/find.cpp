@@ -1,6 +1,4 @@
 // Directory search: find first, find next, close.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
 
@@ -92,11 +90,13 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
 
   std::string full, host;
   if (!dos_full_path(dir, full) || !dos_host_path(full, host)) return 1;
-  struct stat st {};
-  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 1;
+  // Null also when the directory is missing or not a directory.
+  std::shared_ptr<const DirNames> index = dir_index_get(host);
+  if (!index) return 1;
 
   auto state = std::make_shared<FindState>();
   state->host_dir = host;
+  state->names = std::move(index);
   state->mask = attrib_mask;
   state->root = full.size() == 3;
   const DriveEntry& drive = drive_table().drives[full[0] - 'A' + 1];
@@ -108,8 +108,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
       if (dos_wild_match(last, dot) || last == dot) state->dots.push_back(dot);
   }
 
-  state->names = dir_index_get(host);
-  if (state->names) {
+  {
     const DirNames& names = *state->names;
     auto consider = [&](std::uint32_t i) {
       const std::string& name = names.names[i];
