@@ -4,12 +4,16 @@
 
 #include "winlib/screen/screen.h"
 
-WinlibExitRoutine winlib_exit_routine = std::exit;
-
-void winlib_exit(const char* message, int status) {
+void winlib_default_exit(const char* message, int status) {
   std::fputs(message, stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
-  winlib_exit_routine(status);
   std::exit(status);
+}
+
+WinlibExitRoutine winlib_exit_routine = winlib_default_exit;
+
+void winlib_exit(const char* message, int status) {
+  winlib_exit_routine(message, status);
+  winlib_default_exit(message, status);
 }

@@ -284,11 +284,15 @@ void winlib_start();
 // releases the library's buffers. Runs when the window stack becomes empty.
 void winlib_shutdown();
 
-// How the library ends the program on a fatal start-up failure: the message
-// goes to the console, then this routine runs with the exit status. It is
-// std::exit by default; the program may install its own way out.
-using WinlibExitRoutine = void (*)(int status);
+// How the library ends the program on a fatal start-up failure. The routine
+// gets the message (without a line end) and the exit status. The default,
+// winlib_default_exit, writes the message and a line end on standard output
+// and calls std::exit; the program may install its own way out (one that puts
+// the terminal back first, say). winlib_exit never returns: should the
+// routine return, it ends the program itself.
+using WinlibExitRoutine = void (*)(const char* message, int status);
 extern WinlibExitRoutine winlib_exit_routine;
+[[noreturn]] void winlib_default_exit(const char* message, int status);
 [[noreturn]] void winlib_exit(const char* message, int status);
 
 // ---------------------------------------------------------------------------
