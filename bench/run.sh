@@ -8,3 +8,14 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 echo "== find: directory search and lookups, 100,000 entries"
 ninja -C "$build" bench_find >/dev/null
 "$build/bench/bench_find"
+
+echo "== sync: keldar against rsync -n -a (compare) and rsync -a --update, cp -a (copy)"
+missing=()
+command -v rsync >/dev/null 2>&1 || missing+=(rsync)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then apt-get install -y "${missing[@]}" >/dev/null
+  else sudo apt-get install -y "${missing[@]}" >/dev/null; fi
+fi
+ninja -C "$build" keldar >/dev/null
+python3 "$top/bench/sync/bench_sync.py" "$build"
