@@ -4,6 +4,10 @@
 
 void winlib_shutdown() {
   StartupState& s = winlib_startup;
+  if (!s.started) return;
+  // Screen output switched off would swallow the restored screen.
+  driver_state.suspend = 0;
+  winlib_state.updates_on = 1;
   drv_cursor(CUR_BLINK_OFF);
   drv_set_mode(MODE_DIRECT, winlib_state.screen.seg, 0);
   winlib_state.graphics = 0;

@@ -128,6 +128,7 @@ void hide_cursor() {
 }  // namespace
 
 void winlib_start() {
+  if (winlib_startup.started) return;
   if (!winlib_startup.probed) probe_screen();
   if (static_cast<std::uint16_t>(setting(SET_DISPLAY_MODE)) >= MODE_HERCULES) check_fonts();
   int graphics = compute_geometry();
