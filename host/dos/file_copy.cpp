@@ -82,7 +82,10 @@ CopyStatus copy_data(int in, int out, int& err) {
 // (nothing can be left behind), else a unique name recorded for removal.
 int open_temporary(const std::string& dir, const std::string& name, mode_t mode,
                    std::string& temp_name, int& err) {
-  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  int fd = copy_named_temporary_forced()
+               ? -1
+               : open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (copy_named_temporary_forced()) errno = EOPNOTSUPP;
   if (fd >= 0) {
     temp_name.clear();
     return fd;

@@ -19,6 +19,7 @@ volatile sig_atomic_t have_temp = 0;
 char temp_path[4096];
 struct sigaction previous[GUARDED_COUNT];
 int guard_depth = 0;
+bool force_named = false;
 
 void on_catch(int) {
   interrupt_caught = 1;
@@ -94,4 +95,11 @@ CopySignalGuard::~CopySignalGuard() {
   int sig = stop_signal;
   stop_signal = 0;
   if (sig != 0) raise(sig);
+}
+
+void copy_force_named_temporary(bool on) {
+  force_named = on;
+}
+bool copy_named_temporary_forced() {
+  return force_named;
 }

@@ -16,3 +16,8 @@ class CopySignalGuard {
 
 // The named temporary file to remove on a fatal signal (nullptr: none).
 void copy_signals_remember(const char* temp_path);
+
+// Makes dos_copy_file use a named temporary file even where the file system
+// offers unnamed ones (for tests of that path).
+void copy_force_named_temporary(bool on);
+bool copy_named_temporary_forced();

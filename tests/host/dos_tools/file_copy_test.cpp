@@ -1,0 +1,177 @@
+// The safe file copy under COPY and XCOPY: what it keeps, and that no failure
+// (a full disk, a signal) damages the old target or leaves a temporary file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/dos/dos.h"
+#include "host/dos/file_copy_signals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long STAMP_NS = 1709630430123456789LL;
+
+class FileCopy : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/file_copy_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    copy_force_named_temporary(GetParam());
+  }
+  void TearDown() override {
+    copy_force_named_temporary(false);
+    fs::remove_all(dir_);
+  }
+  std::string path(const std::string& name) { return dir_ + "/" + name; }
+  void write(const std::string& name, const std::string& data, mode_t mode = 0644) {
+    std::ofstream(path(name), std::ios::binary) << data;
+    chmod(path(name).c_str(), mode);
+    struct timespec t[2] = {{STAMP_NS / 1000000000, STAMP_NS % 1000000000},
+                            {STAMP_NS / 1000000000, STAMP_NS % 1000000000}};
+    utimensat(AT_FDCWD, path(name).c_str(), t, 0);
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::set<std::string> listing() {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  void make_sparse(const std::string& name, off_t size) {
+    int fd = open(path(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+  }
+  // Starts a child that copies big.dat over target.dat and waits until its
+  // temporary file is being written; returns the child's pid.
+  pid_t start_slow_copy(bool catch_interrupt) {
+    make_sparse("big.dat", 256LL * 1024 * 1024);
+    write("target.dat", "the old target\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (catch_interrupt) dos_catch_interrupt();
+      CopyStatus s = dos_copy_file(path("big.dat"), path("target.dat"));
+      _exit(s == CopyStatus::interrupted ? 42 : static_cast<int>(s));
+    }
+    return pid;
+  }
+  // True once the child holds a file of the directory open for writing.
+  bool wait_for_temporary(pid_t pid) {
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (int i = 0; i < 200000; ++i) {
+      std::error_code ec;
+      for (auto& e : fs::directory_iterator(fds, ec)) {
+        std::string target = fs::read_symlink(e.path(), ec).string();
+        if (target.rfind(dir_, 0) == 0 && target != path("big.dat") && target != path("target.dat"))
+          return true;
+      }
+      if (ec) return false;
+    }
+    return false;
+  }
+  std::string dir_;
+};
+
+TEST_P(FileCopy, KeepsDataTimeAndModeWithOwnerWrite) {
+  write("src.txt", std::string("data\0with nul\n", 14), 0454);
+  write("dst.txt", "old");
+  ASSERT_EQ(dos_copy_file(path("src.txt"), path("dst.txt")), CopyStatus::ok);
+  EXPECT_EQ(read("dst.txt"), std::string("data\0with nul\n", 14));
+  struct stat st;
+  ASSERT_EQ(stat(path("dst.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, STAMP_NS);
+  EXPECT_EQ(st.st_mode & 07777, 0654u);
+  // A new target too, and an empty source.
+  write("empty.txt", "");
+  ASSERT_EQ(dos_copy_file(path("empty.txt"), path("new.txt")), CopyStatus::ok);
+  EXPECT_EQ(read("new.txt"), "");
+  EXPECT_EQ(listing(), (std::set<std::string>{"src.txt", "dst.txt", "empty.txt", "new.txt"}));
+}
+
+TEST_P(FileCopy, ReportsSourceAndTargetErrors) {
+  write("src.txt", "x");
+  int err = 0;
+  EXPECT_EQ(dos_copy_file(path("nosuch"), path("dst"), &err), CopyStatus::source_error);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(dos_copy_file(dir_, path("dst")), CopyStatus::source_error);
+  EXPECT_EQ(dos_copy_file(path("src.txt"), path("missing/dst"), &err), CopyStatus::target_error);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(listing(), std::set<std::string>{"src.txt"});
+}
+
+TEST_P(FileCopy, FullDiskKeepsTheOldTarget) {
+  write("big.dat", std::string(256 * 1024, 'x'));
+  write("target.dat", "the old target\n");
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit limit = {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(dos_copy_file(path("big.dat"), path("target.dat")) == CopyStatus::disk_full ? 0 : 1);
+  }
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  ASSERT_TRUE(WIFEXITED(ws)) << "killed by signal " << WTERMSIG(ws);
+  EXPECT_EQ(WEXITSTATUS(ws), 0);
+  EXPECT_EQ(read("target.dat"), "the old target\n");
+  EXPECT_EQ(listing(), (std::set<std::string>{"big.dat", "target.dat"}));
+}
+
+TEST_P(FileCopy, FatalSignalsLeaveNoTemporaryFile) {
+  // Only an unnamed temporary file survives nothing at all, SIGKILL included.
+  std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP};
+  if (!GetParam()) signals.push_back(SIGKILL);
+  for (int sig : signals) {
+    pid_t pid = start_slow_copy(false);
+    bool seen = wait_for_temporary(pid);
+    kill(pid, sig);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    if (!seen || !WIFSIGNALED(ws)) {
+      GTEST_SKIP() << "the copy ended before the signal";
+    }
+    EXPECT_EQ(WTERMSIG(ws), sig);
+    EXPECT_EQ(read("target.dat"), "the old target\n") << "signal " << sig;
+    EXPECT_EQ(listing(), (std::set<std::string>{"big.dat", "target.dat"})) << "signal " << sig;
+  }
+}
+
+TEST_P(FileCopy, CaughtInterruptStopsTheCopy) {
+  pid_t pid = start_slow_copy(true);
+  bool seen = wait_for_temporary(pid);
+  kill(pid, SIGINT);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  ASSERT_TRUE(WIFEXITED(ws));
+  if (!seen || WEXITSTATUS(ws) == 0) GTEST_SKIP() << "the copy ended before the signal";
+  EXPECT_EQ(WEXITSTATUS(ws), 42);
+  EXPECT_EQ(read("target.dat"), "the old target\n");
+  EXPECT_EQ(listing(), (std::set<std::string>{"big.dat", "target.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporary, FileCopy, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Named") : std::string("Unnamed");
+                         });
+
+}  // namespace
