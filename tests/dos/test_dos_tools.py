@@ -2,6 +2,8 @@
 
 import os
 import resource
+import shlex
+import shutil
 import signal
 import stat
 import subprocess
@@ -261,6 +263,64 @@ class TypeAndMore(DosCase):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(r.stdout, text)
                 self.assertEqual(r.stderr, b"")
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is needed for a real terminal")
+class MoreOnTerminal(DosCase):
+    """MORE in a real 80 x 25 terminal (tmux): it stops, reads a key from the
+    terminal, and goes on or ends."""
+
+    def setUp(self):
+        super().setUp()
+        self.socket = "dos_more_%d" % os.getpid()
+        self.write("long.txt", b"".join(b"line %02d\n" % i for i in range(1, 61)))
+
+    def tearDown(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        super().tearDown()
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, check=True).stdout.decode()
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "t").split("\n")
+
+    def wait_for(self, text, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            rows = self.screen()
+            if any(text in r for r in rows):
+                return rows
+            time.sleep(0.02)
+        self.fail("%r never appeared on the screen: %r" % (text, self.screen()))
+
+    def start(self, line):
+        env = self.env()
+        script = "cd %s && KELDAR_DRIVES='%s' KELDAR_PATH='D:\\' %s /c '%s'; echo EXIT=$?; sleep 60" % (
+            shlex.quote(self.root), env["KELDAR_DRIVES"], shlex.quote(COMMAND), line)
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", script)
+
+    def test_pages_and_goes_on_after_a_key(self):
+        self.start("type long.txt | more")
+        rows = self.wait_for("-- More --")
+        self.assertEqual(rows[:24], ["line %02d" % i for i in range(1, 25)])
+        self.assertEqual(rows[24].rstrip(), "-- More --")
+        self.tmux("send-keys", "-t", "t", "Down")  # an extended key counts as one key
+        rows = self.wait_for("line 48")
+        self.assertNotIn("line 49", "\n".join(rows))
+        self.assertEqual(rows[24].rstrip(), "-- More --")
+        self.tmux("send-keys", "-t", "t", "x")
+        rows = self.wait_for("EXIT=0")
+        self.assertIn("line 60", "\n".join(rows))
+
+    def test_ctrl_c_ends_it(self):
+        self.start("more < long.txt")
+        self.wait_for("-- More --")
+        self.tmux("send-keys", "-t", "t", "C-c")
+        rows = self.wait_for("EXIT=")
+        self.assertIn("EXIT=130", "\n".join(rows))
+        self.assertNotIn("line 25", "\n".join(rows))
 
 
 class Redirection(DosCase):
