@@ -2,9 +2,11 @@
 // the code page, the colours and a title through the emulated PC, then shows
 // every key and mouse event it receives on row 24 ("key 3B00h", "mouse F011h
 // 10 5") until Esc comes twice in a row. Row 23 counts the events, row 22 the
-// presses and releases of each button.
+// presses and releases of each button. With TERMCHECK_COMMAND set, F12 runs
+// that command with the terminal handed back meanwhile.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/pc/pc.h"
@@ -132,15 +134,11 @@ int main() {
   PcConfig config;
   config.virtual_time = false;
   pc_reset(config);
-  std::string error;
-  if (!term_start(error)) {
-    std::fprintf(stderr, "termcheck: %s\n", error.c_str());
-    return 1;
-  }
-  draw_screen();
   RegisterBlock reset;
   reset.ax = 0x0000;
   pc_int(0x33, reset);
+  // The mouse is set up before the presenter feeds it, so that the first
+  // position read is the driver's own.
   MouseWatch watch;
   RegisterBlock position;
   position.ax = 0x0003;
@@ -150,9 +148,23 @@ int main() {
   RegisterBlock show;
   show.ax = 0x0001;
   pc_int(0x33, show);
+  std::string error;
+  if (!term_start(error)) {
+    std::fprintf(stderr, "termcheck: %s\n", error.c_str());
+    return 1;
+  }
+  draw_screen();
+  show_counts(watch);
   int escapes = 0;
   while (escapes < 2) {
     int key = read_key();
+    if (key == 0x8600 && std::getenv("TERMCHECK_COMMAND") != nullptr) {
+      // F12 runs a command that has the terminal meanwhile, as `fc | more` does.
+      term_suspend();
+      int status = std::system(std::getenv("TERMCHECK_COMMAND"));
+      term_resume();
+      put_line(21, "command status " + std::to_string(status));
+    }
     if (key >= 0) {
       report("key " + hex4(static_cast<unsigned>(key)) + "h");
       escapes = key == 0x1B ? escapes + 1 : 0;
