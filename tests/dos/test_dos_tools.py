@@ -428,6 +428,47 @@ class Xcopy(DosCase):
         self.assertEqual(r.returncode, 4)
         self.assertFalse(os.path.exists(self.path("other")))
 
+    def test_full_disk_is_status_5_and_keeps_the_old_target(self):
+        self.write("big.dat", os.urandom(512 * 1024))
+        self.write("sub/big.dat", b"the old target\n")
+        limit = 64 * 1024
+        r = self.run_line("xcopy big.dat sub > nul",
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        self.assertEqual((r.returncode, r.stderr), (5, b"Insufficient disk space\n"))
+        self.assertEqual(self.read("sub/big.dat"), b"the old target\n")
+        self.assertEqual(self.listing("sub"), ["big.dat"])
+
+    def test_ctrl_c_is_status_2_and_keeps_the_old_target(self):
+        with open(self.path("big.dat"), "wb") as f:
+            f.truncate(256 * 1024 * 1024)
+        self.write("sub/big.dat", b"the old target\n")
+        p = subprocess.Popen([COMMAND, "/c", "xcopy big.dat sub > nul"], cwd=self.root,
+                             env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+        sub = self.path("sub")
+        sent = False
+        deadline = time.monotonic() + 30
+        while p.poll() is None and time.monotonic() < deadline and not sent:
+            # XCOPY is the interpreter's child; Ctrl+C reaches the whole group.
+            try:
+                with open("/proc/%d/task/%d/children" % (p.pid, p.pid)) as f:
+                    children = f.read().split()
+                for child in children:
+                    for fd in os.listdir("/proc/%s/fd" % child):
+                        link = os.readlink("/proc/%s/fd/%s" % (child, fd))
+                        if link.startswith(sub) and link != os.path.join(sub, "big.dat"):
+                            os.killpg(p.pid, signal.SIGINT)
+                            sent = True
+                            break
+            except OSError:
+                continue
+        p.wait()
+        if not sent:
+            self.skipTest("the copy ended before Ctrl+C")
+        self.assertEqual(p.returncode, 2)
+        self.assertEqual(self.read("sub/big.dat"), b"the old target\n")
+        self.assertEqual(self.listing("sub"), ["big.dat"])
+
 
 class Fc(DosCase):
     def test_fc_output_as_run_by_keldar(self):
