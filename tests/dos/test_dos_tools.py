@@ -134,6 +134,24 @@ class Copy(DosCase):
         self.assertEqual(r.returncode, 1)
         self.assertEqual(r.stderr, b"File not found - .hidden\n")
 
+    def test_directory_source_and_unmapped_drive(self):
+        self.write("src/a.txt", b"a")
+        self.write("src/b.txt", b"b")
+        self.write("src/.hidden", b"h")
+        os.mkdir(self.path("dst"))
+        r = self.run_line("copy src dst")
+        self.assertEqual((r.returncode, r.stdout), (0, b"        2 File(s) copied\n"))
+        self.assertEqual(self.listing("dst"), ["a.txt", "b.txt"])
+        r = self.run_line("copy src\\a.txt Q:\\a.txt")
+        self.assertEqual((r.returncode, r.stderr), (1, b"Invalid drive specification\n"))
+        r = self.run_line("copy *.txt one.txt")
+        self.assertEqual(r.returncode, 1)
+        self.write("c.txt", b"c")
+        self.write("d.txt", b"d")
+        r = self.run_line("copy *.txt one.txt")
+        self.assertEqual(r.returncode, 1, "several files never go into one")
+        self.assertFalse(os.path.exists(self.path("one.txt")))
+
     def test_empty_source_gives_an_empty_target(self):
         self.write("empty.txt", b"")
         self.write("old.txt", b"old contents\n")
@@ -230,6 +248,15 @@ class Erase(DosCase):
         self.assertEqual((r.returncode, r.stderr), (1, b"Access denied - *.txt\n"))
         r = self.run_line("del *.bak")
         self.assertEqual((r.returncode, r.stderr), (1, b"File not found - *.bak\n"))
+
+    def test_a_directory_means_all_its_files(self):
+        self.write("sub/a.txt", b"x")
+        self.write("sub/noext", b"x")
+        self.write("sub/ro.txt", b"x", mode=0o444)
+        r = self.run_line("erase sub", stdin=b"y\n")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.startswith(b"All files in directory will be deleted!"))
+        self.assertEqual(self.listing("sub"), ["ro.txt"])
 
     def test_all_files_question(self):
         question = b"All files in directory will be deleted!\nAre you sure (Y/N)?"
