@@ -426,3 +426,238 @@ int key_read();
 // ===========================================================================
 // Windows
 // ===========================================================================
+
+struct FormEntry;    // an entry of a window's form (forms module)
+struct MouseRegion;  // a mouse region of a window (input module)
+struct ControlItem;  // a control item of a window (controls module)
+
+// A window's event routine, and the routine of hook slot 2: (window, op,
+// phase, a, b, c, d). Phase 1 comes before a change (nonzero forbids it),
+// phase 0 after.
+using WindowEventRoutine = HookChange;
+
+// Window event operations (the `op` of hook slot 2).
+constexpr int WEV_CLOSE = 1;
+constexpr int WEV_RAISE = 2;
+constexpr int WEV_LOWER = 3;
+constexpr int WEV_HIDE = 4;
+constexpr int WEV_SHOW = 5;
+constexpr int WEV_MOVE = 6;         // a, b: change of x and y
+constexpr int WEV_RESIZE_VIEW = 7;  // a, b: change of view_w and view_h
+constexpr int WEV_ORIGIN = 8;       // a, b: change of the view origin; phase 0 only
+constexpr int WEV_MOVE_RESIZE = 12; // a, b move; c, d resize
+constexpr int WEV_BEFORE = 1;       // phases
+constexpr int WEV_AFTER = 0;
+
+// What hook slot 1 hears about a window's content cursor.
+constexpr int CURSOR_ROW_CHANGED = 9;
+constexpr int CURSOR_COLUMN_CHANGED = 10;
+constexpr int CURSOR_MOVED_UP_DOWN = 11;
+
+// Border styles of a FrameTemplate: BORDER_NONE, 1-255 one character on all
+// sides, or a box style number * 256 (0-16).
+constexpr std::uint16_t BORDER_NONE = 0xFFFF;
+constexpr std::uint16_t BOX_SINGLE = 0x0000;  // box style 0
+constexpr std::uint16_t BOX_DOUBLE = 0x0F00;  // box style 15
+constexpr int BOX_STYLE_COUNT = 17;
+// Title alignments; any other value centres.
+constexpr std::uint8_t ALIGN_START = 17;
+constexpr std::uint8_t ALIGN_END = 18;
+// Shadow sides: 0 none; otherwise bit 0 above instead of below, bit 1 on the
+// left instead of the right.
+constexpr std::uint8_t SHADOW_BELOW_RIGHT = 0x04;  // any nonzero value without bits 0-1
+constexpr std::uint8_t SHADOW_ABOVE = 0x01;
+constexpr std::uint8_t SHADOW_LEFT = 0x02;
+
+// The outside of a window: border, titles, corner overrides, glyphs, shadow.
+struct FrameTemplate {
+  std::uint16_t style = BORDER_NONE;
+  std::uint8_t border_attr = 0;
+  std::uint8_t top_title_attr = 0, bottom_title_attr = 0, left_title_attr = 0,
+               right_title_attr = 0;
+  std::uint8_t top_align = 0, bottom_align = 0, left_align = 0, right_align = 0;
+  const char* top_title = nullptr;
+  const char* bottom_title = nullptr;
+  const char* left_title = nullptr;
+  const char* right_title = nullptr;
+  // Character in the low byte, attribute in the high byte; 0 for none.
+  std::uint16_t corner_tl = 0, corner_tr = 0, corner_bl = 0, corner_br = 0;
+  // Over the next-to-last, the last and the first column of the view.
+  std::uint16_t glyph_next_to_last = 0, glyph_last = 0, glyph_first = 0;
+  std::uint8_t shadow_sides = 0;
+  std::uint8_t shadow_attr = 0;
+  std::uint8_t shadow_mask = 0xFF;  // attribute bits the shadow replaces
+  // 0 keeps the character underneath and only recolours it.
+  std::uint8_t shadow_row_char = 0, shadow_col_char = 0, shadow_corner_char = 0;
+};
+
+// Position, sizes, cursor, attribute, flags and handlers of a window.
+struct ViewGeometry {
+  std::uint16_t x = 0, y = 0;                  // screen cell of the view's top-left
+  std::uint16_t view_w = 0, view_h = 0;        // the view in cells
+  std::uint16_t content_w = 0, content_h = 0;  // the content buffer in cells
+  std::uint16_t origin_x = 0, origin_y = 0;    // content cell at the view's top-left
+  std::uint16_t cursor_x = 0, cursor_y = 0;    // the window's cursor, a content cell
+  std::uint8_t cursor_start = 0, cursor_end = 0;
+  std::uint8_t attr = 0;  // attribute of output
+  std::uint8_t kind = 0;  // 80h scroll-bar window; else bit 0 vertical, bit 1 horizontal bar
+  std::uint8_t has_border = 0;
+  std::uint8_t has_shadow = 0;
+  std::uint8_t overlap = 0;  // 0 untouched, 1 border or shadow touched, 2 view touched
+  std::uint8_t visible = 0;
+  std::uint8_t spare = 0;  // not set by the library; window_get_info selector 21
+  std::uint8_t scroll_at_bottom = 0;
+  WindowEventRoutine own_handler = nullptr;
+  WindowEventRoutine parent_handler = nullptr;
+};
+
+// A window. Its handle is its address, valid while it is in the stack.
+struct Window {
+  FrameTemplate* frame = nullptr;  // own copy, titles included, or none
+  ViewGeometry* geometry = nullptr;
+  FarPtr content = {0, 0};      // content_w x content_h cells
+  FarPtr save_buffer = {0, 0};  // what lies under the window, or null
+  FormEntry* form_entries = nullptr;
+  MouseRegion* regions = nullptr;
+  void* bar_data = nullptr;  // a scroll bar's own record
+  ControlItem* controls = nullptr;
+  Window* first_child = nullptr;
+  Window* next_sibling = nullptr;
+  Window* parent = nullptr;
+  Window* below = nullptr;
+  Window* above = nullptr;
+};
+
+// The lists that other modules hang on a window are released by those
+// modules: each installs its routine here when it first adds to a window, and
+// releasing a window calls it (when set) for a nonempty list.
+using WindowListReleaser = void (*)(Window* window);
+extern WindowListReleaser window_release_form_entries;
+extern WindowListReleaser window_release_regions;
+extern WindowListReleaser window_release_controls;
+
+// ---------------------------------------------------------------------------
+// Window records and stacking. Results: 0, or -1 with a code (a listener's
+// veto returns -1, or its own value for window_close, with no code).
+
+// A handle, or none with code 18 (off the screen), 16 (a size of 0), 17
+// (content smaller than the view), 19 (content above 32,767 cells), 6 (near
+// memory) or 2 (content memory). Starts the library when it is not running.
+Window* window_create(int x, int y, int view_w, int view_h, int content_w, int content_h,
+                      const FrameTemplate* frame, int attr, int keep_cursor, int show_now);
+// Operation 28: content equal to the view, the look from the settings.
+Window* window_open(int x, int y, int width, int height);
+int window_close(Window* window);  // operation 7
+int window_close_all();            // operation 8: no events, no drawing; shuts down
+int window_raise(Window* window);  // operation 18
+int window_lower(Window* window);  // operation 2
+int window_hide(Window* window);   // operation 29
+int window_show(Window* window);   // operation 30
+// Operation 157: style 0-10 (code 42 above), delay per step in milliseconds.
+int window_explode(Window* window, int style, int delay_ms);
+int window_implode(Window* window, int style, int delay_ms);
+int window_is_valid(const Window* handle);               // 1 when in the stack
+int window_is_family(const Window* window, const Window* other);  // other is it or a child
+Window* window_below(Window* window);
+// Operation 116: code 8, or 57 when the child has a parent already.
+int window_attach(Window* parent, Window* child, WindowEventRoutine parent_handler);
+int window_detach(Window* child);  // operation 117: code 56 when not in the parent's list
+Window* window_parent(Window* window);        // operation 118
+Window* window_first_child(Window* window);   // operation 119
+Window* window_next_sibling(Window* window);  // operation 120
+// The routine that hook slot 2 holds once a child is attached: children follow
+// their parent.
+int window_child_propagation(Window* window, int op, int phase, int a, int b, int c, int d);
+// 1 when the rectangle, with the frame's border and shadow, lies on the screen.
+int geometry_fits(const FrameTemplate* frame, int x, int y, int width, int height);
+
+// ---------------------------------------------------------------------------
+// Screen composition and the cursor.
+
+// Zones of hit_test.
+constexpr int ZONE_COVERED = 0;
+constexpr int ZONE_SHADOW_COLUMN = 0x1000;  // + shadow_attr
+constexpr int ZONE_SHADOW_ROW = 0x2000;     // + shadow_attr
+constexpr int ZONE_SHADOW_CORNER = 0x3000;  // + shadow_attr
+constexpr int ZONE_GAP = 0x4000;
+
+int window_take_cursor(Window* window);  // operation 14
+int cursor_release();
+int window_set_cursor_shape(Window* window, int start_line, int end_line);  // operation 15
+int set_screen_updates(int flag);  // the previous value of updates_on
+void screen_redraw();
+void window_repaint(Window* window);
+Window* window_at_point(int column, int row);
+// The window covering the cell from `start` up, with its zone, or none.
+Window* hit_test(int column, int row, Window* start, int* zone);
+void screen_put_clipped(Window* window, int column, int row, std::uint8_t ch, std::uint8_t attr,
+                        int level);
+void cursor_update();
+
+// ---------------------------------------------------------------------------
+// Window output. Positions are content cells.
+
+// Writes one cell, no checks (used by other modules).
+void window_put_cell(Window* window, int x, int y, std::uint8_t ch, std::uint8_t attr);
+int window_put_char(Window* window, int x, int y, std::uint8_t ch);     // operation 37
+int window_put_string(Window* window, int x, int y, const char* text);  // operation 38
+// Operation 143: y < 0 takes the cursor's row.
+int window_put_centered(Window* window, int y, const char* text);
+int window_write(Window* window, const char* text);     // operation 33: the length
+int window_write_char(Window* window, int ch);          // operation 34: 0
+int window_write_line(Window* window, const char* text);  // operation 36: the length
+// Operation 35: formats into 256 bytes (longer text is cut), writes it as
+// window_write; returns its length.
+int window_printf(Window* window, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int window_set_attr(Window* window, int attr);  // operation 102: the previous attribute
+// Inclusive rectangles: code 21 outside the content, 35 out of order.
+int window_fill_chars(Window* window, int x1, int y1, int x2, int y2, int ch);   // operation 16
+int window_fill_attrs(Window* window, int x1, int y1, int x2, int y2, int attr); // operation 17
+int window_fill_cells(Window* window, int x1, int y1, int x2, int y2, int ch,
+                      int attr);  // operation 142
+int window_clear(Window* window);  // operation 6
+// Style BOX_SINGLE, BOX_DOUBLE, or one character.
+int window_draw_box(Window* window, int style, int x1, int y1, int x2, int y2);  // operation 4
+int window_draw_hline(Window* window, int style, int from, int to, int row);  // operation 22
+int window_draw_vline(Window* window, int style, int from, int to, int column);  // operation 24
+// Lines that join the line characters already in the content.
+int window_draw_joined_box(Window* window, int style, int x1, int y1, int x2,
+                           int y2);  // operation 5
+int window_draw_joined_hline(Window* window, int style, int from, int to,
+                             int row);  // operation 23
+int window_draw_joined_vline(Window* window, int style, int from, int to,
+                             int column);  // operation 25
+// Arm set of a line character 179-218 (up bits 12-13, right 8-9, down 4-5,
+// left 0-1; 1 single, 3 double), 0 for any other character.
+std::uint16_t line_arms(std::uint8_t ch);
+// The line character that joins the old arm set with the new one under mask.
+std::uint8_t join_char(std::uint16_t old_arms, std::uint16_t new_arms, std::uint16_t mask);
+// The eight characters of a box style: top, top-right, right, bottom-right,
+// bottom, bottom-left, left, top-left.
+extern const std::uint8_t BOX_STYLES[BOX_STYLE_COUNT][8];
+
+// ---------------------------------------------------------------------------
+// Window geometry.
+
+// Scroll directions.
+constexpr int SCROLL_UP = 16;
+constexpr int SCROLL_DOWN = 17;
+constexpr int SCROLL_RIGHT = 18;
+constexpr int SCROLL_LEFT = 19;
+
+int window_move(Window* window, int x, int y);                  // operation 27
+int window_resize_view(Window* window, int width, int height);  // operation 46
+int window_resize_content(Window* window, int width, int height);  // operation 43
+// Operation 45: 0; 1 when the view would leave the content; -1 for a bad
+// direction (no code).
+int window_scroll_view(Window* window, int direction, int n);
+// Operation 42: shifts the cells of a content rectangle by n, blanking the
+// freed cells.
+int window_scroll_region(Window* window, int x1, int y1, int x2, int y2, int direction, int n);
+int window_set_cursor(Window* window, int x, int y);  // operation 32: code 11 outside
+int window_cursor_down(Window* window, int n);        // operation 10
+int window_cursor_up(Window* window, int n);          // operation 11
+int window_cursor_left(Window* window, int n);        // operation 12
+int window_cursor_right(Window* window, int n);       // operation 13
+// Operation 19: selectors 0-9 and 16-22; -1 (no code) for any other.
+int window_get_info(Window* window, int selector);
