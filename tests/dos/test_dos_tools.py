@@ -188,7 +188,9 @@ class Copy(DosCase):
             if killed:
                 break
             self.write("target.dat", b"the old target\n")
-        self.assertTrue(killed, "the copy always finished before it could be killed")
+        if not killed:
+            # A file system that clones files copies them at once.
+            self.skipTest("the copy always finished before it could be killed")
         self.assertEqual(p.returncode, -signal.SIGKILL)
         self.assertEqual(self.read("target.dat"), b"the old target\n")
         self.assertEqual(self.listing(), ["big.dat", "target.dat"])
