@@ -1,0 +1,147 @@
+// Teletype output at the window's cursor: wrapping, scrolling, backspace and a
+// view that follows the cursor.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "winlib/screen/windows_internal.h"
+
+bool view_follow_cursor(Window* w) {
+  ViewGeometry* g = w->geometry;
+  std::uint16_t ox = g->origin_x, oy = g->origin_y;
+  if (g->cursor_x < g->origin_x) g->origin_x = g->cursor_x;
+  if (g->cursor_y < g->origin_y) g->origin_y = g->cursor_y;
+  if (g->cursor_x > g->origin_x + g->view_w - 1) {
+    g->origin_x = static_cast<std::uint16_t>(g->cursor_x - g->view_w + 1);
+  }
+  if (g->cursor_y > g->origin_y + g->view_h - 1) {
+    g->origin_y = static_cast<std::uint16_t>(g->cursor_y - g->view_h + 1);
+  }
+  return g->origin_x != ox || g->origin_y != oy;
+}
+
+void content_scroll_up(Window* w) {
+  ViewGeometry* g = w->geometry;
+  std::size_t row_bytes = 2 * static_cast<std::size_t>(g->content_w);
+  std::size_t bytes = row_bytes * g->content_h;
+  std::uint8_t* cells = pc_plain_ptr(w->content, bytes);
+  if (cells == nullptr) return;
+  if (g->content_h > 1) std::memmove(cells, cells + row_bytes, bytes - row_bytes);
+  fill_cells(cell_address(w->content, 0, g->content_h - 1, g->content_w), g->content_w, ' ',
+             g->attr);
+  if (g->visible) window_repaint(w);
+}
+
+namespace {
+// The cursor to the next row, scrolling at the bottom when the window does.
+void next_row(Window* w) {
+  ViewGeometry* g = w->geometry;
+  if (g->cursor_y < g->content_h - 1) {
+    ++g->cursor_y;
+  } else if (g->scroll_at_bottom) {
+    content_scroll_up(w);
+  }
+}
+
+void step_forward(Window* w) {
+  ViewGeometry* g = w->geometry;
+  if (g->cursor_x < g->content_w - 1) {
+    ++g->cursor_x;
+    notify_cursor(w, CURSOR_COLUMN_CHANGED);
+  } else if (setting(SET_WRAP) != 0) {
+    g->cursor_x = 0;
+    next_row(w);
+    notify_cursor(w, CURSOR_ROW_CHANGED);
+  } else if (g->scroll_at_bottom) {
+    // Without wrap the cursor stays in the last column; the content still
+    // scrolls, and no listener is told.
+    content_scroll_up(w);
+  }
+}
+
+void step_back(Window* w) {
+  ViewGeometry* g = w->geometry;
+  if (g->cursor_x > 0) {
+    --g->cursor_x;
+    notify_cursor(w, CURSOR_COLUMN_CHANGED);
+  } else if (setting(SET_WRAP) != 0 && g->cursor_y > 0) {
+    --g->cursor_y;
+    g->cursor_x = static_cast<std::uint16_t>(g->content_w - 1);
+    notify_cursor(w, CURSOR_ROW_CHANGED);
+  }
+}
+}  // namespace
+
+void teletype_step(Window* w, int ch) {
+  ViewGeometry* g = w->geometry;
+  int old_x = g->origin_x, old_y = g->origin_y;
+  switch (ch) {
+    case 8:
+      step_back(w);
+      break;
+    case 10:
+      g->cursor_x = 0;
+      next_row(w);
+      notify_cursor(w, CURSOR_ROW_CHANGED);
+      break;
+    case 13:
+      g->cursor_x = 0;
+      notify_cursor(w, CURSOR_COLUMN_CHANGED);
+      break;
+    default:
+      window_put_cell(w, g->cursor_x, g->cursor_y, static_cast<std::uint8_t>(ch), g->attr);
+      step_forward(w);
+      break;
+  }
+  if (setting(SET_VIEW_FOLLOWS_CURSOR) != 0 && view_follow_cursor(w) && g->visible) {
+    window_repaint(w);
+    send_event(w, WEV_ORIGIN, WEV_AFTER, g->origin_x - old_x, g->origin_y - old_y);
+  }
+}
+
+namespace {
+int write_text(Window* window, const char* text) {
+  int length = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
+  PointerBracket bracket(window);
+  for (int i = 0; i < length && window_is_valid(window); ++i) {
+    teletype_step(window, static_cast<std::uint8_t>(text[i]));
+  }
+  return length;
+}
+}  // namespace
+
+int window_write(Window* window, const char* text) {
+  if (!window_check(OP_WINDOW_WRITE, window)) return -1;
+  int length = write_text(window, text);
+  cursor_update();
+  return length;
+}
+
+int window_write_char(Window* window, int ch) {
+  if (!window_check(OP_WINDOW_WRITE_CHAR, window)) return -1;
+  teletype_step(window, ch & 0xFF);
+  cursor_update();
+  return 0;
+}
+
+int window_write_line(Window* window, const char* text) {
+  if (!window_check(OP_WINDOW_WRITE_LINE, window)) return -1;
+  int length = write_text(window, text);
+  if (window_is_valid(window)) teletype_step(window, 10);
+  cursor_update();
+  return length;
+}
+
+int window_printf(Window* window, const char* format, ...) {
+  if (!window_check(OP_WINDOW_PRINTF, window)) return -1;
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return -1;
+  // Longer text is cut at the buffer's end.
+  int length = write_text(window, buffer);
+  cursor_update();
+  return length;
+}
