@@ -1,6 +1,7 @@
 // The diffing writer: brings the terminal from what it shows to what is wanted
 // with as few bytes as it can, every run at an explicit cursor position.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "host/term/term.h"
@@ -13,6 +14,21 @@ void add_position(std::string& out, int column, int row) {
   out += ';';
   out += std::to_string(column + 1);
   out += 'H';
+}
+
+int digits(int value) {
+  return value >= 100 ? 3 : value >= 10 ? 2 : 1;
+}
+
+bool gap_is_cheaper(const std::uint16_t* cells, int count, int attr, int row, int column) {
+  if (count > 8) return false;
+  std::size_t move = 4 + static_cast<std::size_t>(digits(row + 1) + digits(column + 1));
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    if ((cells[i] >> 8) != attr) return false;
+    bytes += std::strlen(term_cp437_utf8(static_cast<std::uint8_t>(cells[i] & 0xFF)));
+  }
+  return bytes <= move;
 }
 
 }  // namespace
@@ -105,7 +121,16 @@ bool TermScreenWriter::flush(std::string& out) {
     std::uint16_t* shown = shown_.data() + row * columns_;
     for (int column = from; column < to; ++column) {
       if (!all_unknown_ && want[column] == shown[column]) continue;
-      if (at_column != column || at_row != row) add_position(out, column, row);
+      if (at_row == row && at_column >= 0 && at_column < column &&
+          gap_is_cheaper(want + at_column, column - at_column, shown_attr_, row, column)) {
+        // A short gap of unchanged cells in the current colours costs fewer
+        // bytes written again than a cursor move over it.
+        for (int gap = at_column; gap < column; ++gap) {
+          out += term_cp437_utf8(static_cast<std::uint8_t>(want[gap] & 0xFF));
+        }
+      } else if (at_column != column || at_row != row) {
+        add_position(out, column, row);
+      }
       int attr = want[column] >> 8;
       if (attr != shown_attr_) {
         out += term_attribute_sgr(static_cast<std::uint8_t>(attr), colour_mode_);

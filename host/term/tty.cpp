@@ -145,6 +145,12 @@ void install_handlers() {
       action.sa_flags |= SA_RESETHAND;
     }
     ::sigaction(sig, &action, &previous_actions[i]);
+    // A stop or end signal that the program was started to ignore (nohup, a
+    // background job) stays ignored.
+    bool ignorable = sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
+    if (ignorable && previous_actions[i].sa_handler == SIG_IGN) {
+      ::sigaction(sig, &previous_actions[i], nullptr);
+    }
   }
 }
 

@@ -205,3 +205,37 @@ TEST(ScreenWriter, InvalidateRepaintsAll) {
   writer.flush(out);
   EXPECT_EQ(count(out, " "), 2000 - 0) << "every cell written again";
 }
+
+TEST(ScreenWriter, ShortGapsInTheSameColoursAreWrittenThroughLongOnesSkipped) {
+  TermScreenWriter writer;
+  std::vector<std::uint16_t> cells(80 * 25, 0x0720);
+  writer.set_screen(cells.data());
+  writer.set_cursor(0, 0, false, 0x20, 0);
+  std::string out;
+  writer.flush(out);
+  struct Row {
+    const char* name;
+    std::vector<int> columns;  // cells of row 7 that change to 'X'
+    std::uint16_t gap_cell;    // what stands between them
+    const char* expected;
+  } rows[] = {
+      {"one blank between", {10, 12}, 0x0720, "\x1b[8;11HX X"},
+      {"three blanks between", {10, 14}, 0x0720, "\x1b[8;11HX   X"},
+      {"gap of other colours", {10, 12}, 0x1F20, "\x1b[8;11H\x1b[0;37;40mX\x1b[8;13HX"},
+      {"gap of wide glyphs costs more", {10, 14}, 0x07C4, "\x1b[8;11HX\x1b[8;15HX"},
+      {"long gap", {10, 30}, 0x0720, "\x1b[8;11HX\x1b[8;31HX"},
+  };
+  for (const Row& row : rows) {
+    for (int c = 0; c < 80; ++c) cells[7 * 80 + c] = 0x0720;
+    for (int c = 11; c < 30; ++c) cells[7 * 80 + c] = row.gap_cell;
+    writer.set_screen(cells.data());
+    out.clear();
+    writer.flush(out);
+    for (int c : row.columns) cells[7 * 80 + c] = 0x0758;
+    writer.set_screen(cells.data());
+    out.clear();
+    writer.flush(out);
+    EXPECT_EQ(out, row.expected) << row.name;
+    for (int c : row.columns) cells[7 * 80 + c] = row.gap_cell;
+  }
+}
