@@ -95,15 +95,21 @@ int open_temporary(const std::string& dir, const std::string& name, mode_t mode,
     err = errno;
     return -1;
   }
+  // Signals wait while the file is created and recorded, so that a signal
+  // never removes a name that is not ours.
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&block, sig);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".~%s.%ld.%u.tmp", name.substr(0, 100).c_str(),
-                  static_cast<long>(getpid()), attempt);
-    temp_name = dir + "/" + suffix;
-    copy_signals_remember(temp_name.c_str());
+    temp_name = dir + "/.~" + name.substr(0, 100) + "." + std::to_string(getpid()) + "." +
+                std::to_string(attempt) + ".tmp";
+    sigprocmask(SIG_BLOCK, &block, &old);
     fd = open(temp_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    int open_errno = errno;
+    if (fd >= 0) copy_signals_remember(temp_name.c_str());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     if (fd >= 0) return fd;
-    copy_signals_remember(nullptr);
+    errno = open_errno;
     if (errno != EEXIST) break;
   }
   err = errno;

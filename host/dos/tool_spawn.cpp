@@ -37,6 +37,8 @@ int status_of(int wait_status) {
     if (fd > 2) close(fd);
   if (stage.program.empty()) {
     // An internal command: the C streams of this process now are the pipe.
+    // Input the parent had read ahead belongs to the parent, not to the pipe.
+    if (in_fd >= 0 && in_fd != 0) std::fflush(stdin);
     std::clearerr(stdin);
     int status = stage.internal ? stage.internal() : 0;
     std::fflush(stdout);
