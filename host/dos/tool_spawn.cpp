@@ -1,6 +1,7 @@
 // The bundled interpreter's processes: a pipe of programs and internal
 // commands, each in its own process, with real pipes between them.
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ int status_of(int wait_status) {
   if (stage.program.empty()) {
     // An internal command: the C streams of this process now are the pipe.
     // Input the parent had read ahead belongs to the parent, not to the pipe.
-    if (in_fd >= 0 && in_fd != 0) std::fflush(stdin);
+    if (in_fd >= 0 && in_fd != 0) __fpurge(stdin);
     std::clearerr(stdin);
     int status = stage.internal ? stage.internal() : 0;
     std::fflush(stdout);
