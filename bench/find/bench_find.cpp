@@ -1,37 +1,42 @@
 // Directory search over a directory of 100,000 entries, with one lookup of each
 // name found (as the scan looks every name up on the other side), side by side
 // with a plain readdir-and-stat walk of the same directory. Also the cost of
-// one lookup in a directory of 100 entries and of 100,000.
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// one lookup in a directory of 100 entries and of 100,000, and of a lookup in
+// a directory that changes before each lookup (as the copies change a side).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
-#include <vector>
+#include <system_error>
+#include <thread>
 
+#include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+void create_file(const std::string& path) {
+  std::ofstream{path};
+}
+
+std::string numbered(const char* format, long i) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, i);
+  return name;
+}
+
 void fill_directory(const std::string& dir, int count) {
-  mkdir(dir.c_str(), 0755);
-  for (int i = 0; i < count; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s/File%06d.dat", dir.c_str(), i);
-    int fd = open(name, O_CREAT | O_WRONLY, 0644);
-    if (fd >= 0) close(fd);
-  }
+  fs::create_directory(dir);
+  for (int i = 0; i < count; ++i) create_file(dir + numbered("/File%06ld.dat", i));
 }
 
 // find first / find next over the directory, and a find first of each name.
@@ -47,15 +52,13 @@ double find_walk(const std::string& dos_dir, long& entries) {
   return seconds_since(start);
 }
 
-// readdir and one stat per name.
+// readdir and one stat per name (the library's directory iterator is readdir).
 double readdir_walk(const std::string& host_dir, long& entries) {
   auto start = Clock::now();
   entries = 0;
-  DIR* d = opendir(host_dir.c_str());
-  struct stat st {};
-  while (dirent* e = readdir(d))
-    if (stat((host_dir + "/" + e->d_name).c_str(), &st) == 0) ++entries;
-  closedir(d);
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(host_dir, ec))
+    if (fs::status(e.path(), ec).type() != fs::file_type::none) ++entries;
   return seconds_since(start);
 }
 
@@ -64,10 +67,10 @@ double lookup_time(const std::string& dos_dir, int names, int lookups) {
   FindRecord rec;
   long hits = 0;
   auto start = Clock::now();
-  for (int i = 0; i < lookups; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\FILE%06d.DAT", static_cast<int>((i * 7919L) % names));
-    if (dos_find_first(dos_dir + name, ATTR_ALL_KINDS, rec) == 0) ++hits;
+  for (long i = 0; i < lookups; ++i) {
+    if (dos_find_first(dos_dir + numbered("\\FILE%06ld.DAT", (i * 7919) % names), ATTR_ALL_KINDS,
+                       rec) == 0)
+      ++hits;
     dos_find_close(rec);
   }
   double t = seconds_since(start) / lookups;
@@ -78,14 +81,33 @@ double lookup_time(const std::string& dos_dir, int names, int lookups) {
 // The same lookups as plain stat calls of the exact host names, for reference:
 // what the kernel itself pays in each directory.
 double stat_time(const std::string& host_dir, int names, int lookups) {
-  struct stat st {};
+  std::error_code ec;
   auto start = Clock::now();
-  for (int i = 0; i < lookups; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/File%06d.dat", static_cast<int>((i * 7919L) % names));
-    stat((host_dir + name).c_str(), &st);
-  }
+  for (long i = 0; i < lookups; ++i)
+    (void)fs::status(host_dir + numbered("/File%06ld.dat", (i * 7919) % names), ec);
   return seconds_since(start) / lookups;
+}
+
+// A file written beside its name and renamed into place, as a copy does; then
+// a lookup of it (or, with `dos_dir` empty, a plain stat).
+double changed_lookup_time(const std::string& host_dir, const std::string& dos_dir,
+                           const char* prefix, int changes) {
+  FindRecord rec;
+  std::error_code ec;
+  auto start = Clock::now();
+  for (int i = 0; i < changes; ++i) {
+    std::string name = prefix + std::to_string(i);
+    create_file(host_dir + "/" + name + ".tmp");
+    fs::rename(host_dir + "/" + name + ".tmp", host_dir + "/" + name, ec);
+    if (dos_dir.empty()) {
+      (void)fs::status(host_dir + "/" + name, ec);
+    } else {
+      if (dos_find_first(dos_dir + "\\" + name, ATTR_ALL_KINDS, rec) != 0)
+        std::printf("  (lost %s)\n", name.c_str());
+      dos_find_close(rec);
+    }
+  }
+  return seconds_since(start) / changes;
 }
 
 }  // namespace
@@ -93,18 +115,20 @@ double stat_time(const std::string& host_dir, int names, int lookups) {
 int main() {
   constexpr int BIG = 100'000;
   constexpr int SMALL = 100;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "keldar-bench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    std::perror("mkdtemp");
+  std::string root = (fs::temp_directory_path() /
+                      ("keldar-bench-" + std::to_string(Clock::now().time_since_epoch().count())))
+                         .string();
+  if (!fs::create_directory(root)) {
+    std::fprintf(stderr, "cannot create %s\n", root.c_str());
     return 1;
   }
-  std::string root = tmpl;
   std::printf("creating %d and %d files in %s\n", BIG, SMALL, root.c_str());
   fill_directory(root + "/big", BIG);
   fill_directory(root + "/small", SMALL);
   setenv("KELDAR_DRIVES", ("C=" + root).c_str(), 1);
   dos_reload_environment();
-  usleep(100'000);  // the directories' last change ages, so their indexes are trusted
+  // The directories' last change ages, so that their indexes are trusted.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
   long found = 0, walked = 0;
   // A first walk of each kind warms the kernel's caches alike.
@@ -130,7 +154,24 @@ int main() {
   std::printf("plain stat, %6d entries:             %8.2f us\n", BIG, s_big * 1e6);
   std::printf("ratio big/small:                       %8.2f\n", s_big / s_small);
 
+  // The scan's lookups on a side that its copies keep changing.
+  constexpr int CHANGES = 100;
+  std::uint64_t before = dir_index_reads();
+  double t_followed = changed_lookup_time(root + "/big", "C:\\BIG", "Copy", CHANGES);
+  std::uint64_t followed_reads = dir_index_reads() - before;
+  dir_index_use_notifications(false);
+  before = dir_index_reads();
+  double t_times = changed_lookup_time(root + "/big", "C:\\BIG", "Again", CHANGES);
+  std::uint64_t times_reads = dir_index_reads() - before;
+  dir_index_use_notifications(true);
+  double t_stat = changed_lookup_time(root + "/big", "", "Stat", CHANGES);
+  std::printf("change + lookup, notifications:        %8.2f us (%llu directory reads)\n",
+              t_followed * 1e6, static_cast<unsigned long long>(followed_reads));
+  std::printf("change + lookup, times only:           %8.2f us (%llu directory reads)\n",
+              t_times * 1e6, static_cast<unsigned long long>(times_reads));
+  std::printf("change + plain stat:                   %8.2f us\n", t_stat * 1e6);
+
   std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+  fs::remove_all(root, ec);
   return 0;
 }

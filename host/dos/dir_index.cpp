@@ -1,14 +1,27 @@
 // Directory name index. A lookup costs one stat of the directory and one hash
-// probe, whatever the directory's size. The index is trusted only while the
-// directory's identity and change times are what they were when it was read,
-// and only if it was read clearly after the last change: a change made within
-// the timestamp granularity of the read could leave the times unchanged.
+// probe, whatever the directory's size, and never answers from a stale index:
+//
+// - Where the file system reports every change to the kernel's notification
+//   queue (local file systems), each index has an inotify watch, set before the
+//   directory is read; the queued creations, removals and renames are applied
+//   to the index before every use, so a directory that keeps changing (copies
+//   land in it) is never read again.
+// - Elsewhere, or when the queue overflowed, an index is trusted only while the
+//   directory's identity and change times (ns) are what they were when it was
+//   read, and only if it was read clearly after the last change: a change made
+//   within the timestamp granularity of the read could leave the times as they
+//   were.
 #include "host/dos/dir_index.h"
 
 #include <dirent.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -25,34 +38,45 @@ constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
 constexpr std::size_t MAX_DIRS = 256;
 constexpr std::size_t MAX_NAMES = 2'000'000;
 
+constexpr std::uint32_t WATCH_EVENTS =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
 std::int64_t ns_of(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-struct DirIdentity {
+struct DirKey {
   dev_t dev = 0;
   ino_t ino = 0;
-  std::int64_t mtime = 0;
-  std::int64_t ctime = 0;
-  bool operator==(const DirIdentity&) const = default;
+  bool operator==(const DirKey&) const = default;
 };
 
-DirIdentity identity_of(const struct stat& st) {
-  return {st.st_dev, st.st_ino, ns_of(st.st_mtim), ns_of(st.st_ctim)};
-}
+struct DirKeyHash {
+  std::size_t operator()(const DirKey& k) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.ino) * 1000003u ^
+                                      static_cast<std::uint64_t>(k.dev));
+  }
+};
 
 struct CachedDir {
-  DirIdentity id;
-  bool trusted = false;  // read clearly after the directory's last change
+  std::int64_t mtime = 0;
+  std::int64_t ctime = 0;
+  bool times_trusted = false;  // read clearly after the directory's last change
+  int watch = -1;              // inotify watch following the directory, or -1
+  bool events_lost = false;    // the queue overflowed: the watch's account has gaps
   std::uint64_t last_use = 0;
-  std::shared_ptr<const DirNames> names;
+  std::size_t count = 0;
+  DirNames names;
 };
 
 struct IndexCache {
-  std::unordered_map<std::string, CachedDir> dirs;
+  std::unordered_map<DirKey, CachedDir, DirKeyHash> dirs;
+  std::unordered_map<int, DirKey> by_watch;
   std::size_t total_names = 0;
   std::uint64_t tick = 0;
   std::uint64_t reads = 0;
+  int notify_fd = -1;
+  bool notifications = true;
 };
 
 IndexCache& cache() {
@@ -66,97 +90,214 @@ std::int64_t now_ns() {
   return ns_of(t);
 }
 
-std::shared_ptr<DirNames> read_names(const std::string& host_dir) {
-  DIR* d = opendir(host_dir.c_str());
-  if (!d) return nullptr;
-  auto result = std::make_shared<DirNames>();
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    result->names.emplace_back(e->d_name);
-  }
-  closedir(d);
-  std::sort(result->names.begin(), result->names.end());
-  result->by_fold.reserve(result->names.size());
-  for (std::uint32_t i = 0; i < result->names.size(); ++i)
-    result->by_fold[dos_fold(result->names[i])].push_back(i);
-  return result;
+void add_name(CachedDir& d, const std::string& name) {
+  std::vector<std::string>& group = d.names.by_fold[dos_fold(name)];
+  auto at = std::lower_bound(group.begin(), group.end(), name);
+  if (at != group.end() && *at == name) return;
+  group.insert(at, name);
+  ++d.count;
 }
 
-void evict_to_fit(IndexCache& c) {
-  while (!c.dirs.empty() && (c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES)) {
-    auto oldest = c.dirs.begin();
-    for (auto it = c.dirs.begin(); it != c.dirs.end(); ++it)
-      if (it->second.last_use < oldest->second.last_use) oldest = it;
-    c.total_names -= oldest->second.names->names.size();
-    c.dirs.erase(oldest);
+void remove_name(CachedDir& d, const std::string& name) {
+  auto it = d.names.by_fold.find(dos_fold(name));
+  if (it == d.names.by_fold.end()) return;
+  auto at = std::lower_bound(it->second.begin(), it->second.end(), name);
+  if (at == it->second.end() || *at != name) return;
+  it->second.erase(at);
+  if (it->second.empty()) d.names.by_fold.erase(it);
+  --d.count;
+}
+
+// Local file systems: every change to them passes through this kernel.
+bool reports_every_change(const std::string& host_dir) {
+  struct statfs fs {};
+  if (statfs(host_dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case RAMFS_MAGIC:
+      return true;
+    default:
+      return false;
   }
+}
+
+void forget_watch(IndexCache& c, CachedDir& d) {
+  if (d.watch < 0) return;
+  c.by_watch.erase(d.watch);
+  inotify_rm_watch(c.notify_fd, d.watch);
+  d.watch = -1;
+}
+
+// Applies every queued change notification to its index.
+void apply_notifications(IndexCache& c) {
+  if (c.notify_fd < 0) return;
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    ssize_t n = read(c.notify_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & IN_Q_OVERFLOW) {
+        for (auto& [key, d] : c.dirs)
+          if (d.watch >= 0) d.events_lost = true;
+        continue;
+      }
+      auto w = c.by_watch.find(ev->wd);
+      if (w == c.by_watch.end()) continue;
+      auto it = c.dirs.find(w->second);
+      if (it == c.dirs.end()) continue;
+      CachedDir& d = it->second;
+      if (ev->mask & IN_IGNORED) {  // the watch is gone (directory removed, unmounted)
+        c.by_watch.erase(w);
+        d.watch = -1;
+        d.events_lost = true;
+        continue;
+      }
+      if (ev->len == 0) continue;
+      std::string name(ev->name);
+      std::size_t before = d.count;
+      if (ev->mask & (IN_CREATE | IN_MOVED_TO)) add_name(d, name);
+      if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(d, name);
+      c.total_names = c.total_names + d.count - before;
+    }
+  }
+}
+
+void drop(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::iterator it) {
+  forget_watch(c, it->second);
+  c.total_names -= it->second.count;
+  c.dirs.erase(it);
+}
+
+void evict_to_fit(IndexCache& c, const DirKey& keep) {
+  while (c.dirs.size() > 1 && (c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES)) {
+    auto oldest = c.dirs.end();
+    for (auto it = c.dirs.begin(); it != c.dirs.end(); ++it)
+      if (!(it->first == keep) &&
+          (oldest == c.dirs.end() || it->second.last_use < oldest->second.last_use))
+        oldest = it;
+    if (oldest == c.dirs.end()) return;
+    drop(c, oldest);
+  }
+}
+
+bool read_names(const std::string& host_dir, CachedDir& d) {
+  DIR* dir = opendir(host_dir.c_str());
+  if (!dir) return false;
+  d.names.by_fold.clear();
+  d.count = 0;
+  while (dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    d.names.by_fold[dos_fold(e->d_name)].emplace_back(e->d_name);
+    ++d.count;
+  }
+  closedir(dir);
+  for (auto& [fold, group] : d.names.by_fold)
+    if (group.size() > 1) std::sort(group.begin(), group.end());
+  return true;
 }
 
 }  // namespace
 
-std::shared_ptr<const DirNames> dir_index_get(const std::string& host_dir) {
+const DirNames* dir_index_get(const std::string& host_dir) {
   IndexCache& c = cache();
   struct stat st {};
-  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    auto it = c.dirs.find(host_dir);
-    if (it != c.dirs.end()) {
-      c.total_names -= it->second.names->names.size();
-      c.dirs.erase(it);
+  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  DirKey key{st.st_dev, st.st_ino};
+  apply_notifications(c);
+
+  auto it = c.dirs.find(key);
+  if (it != c.dirs.end()) {
+    CachedDir& d = it->second;
+    bool followed = d.watch >= 0 && !d.events_lost;
+    bool unchanged =
+        d.times_trusted && d.mtime == ns_of(st.st_mtim) && d.ctime == ns_of(st.st_ctim);
+    if (followed || unchanged) {
+      d.last_use = ++c.tick;
+      return &d.names;
     }
+  } else {
+    it = c.dirs.emplace(key, CachedDir{}).first;
+  }
+  CachedDir& d = it->second;
+
+  // The watch is set before the names are read, so a change during the read is
+  // queued and applied at the next use. The times are taken before the read as
+  // well: a change during it shows as a changed time.
+  if (c.notifications && d.watch < 0 && reports_every_change(host_dir)) {
+    if (c.notify_fd < 0) c.notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    int w = c.notify_fd >= 0 ? inotify_add_watch(c.notify_fd, host_dir.c_str(), WATCH_EVENTS) : -1;
+    if (w >= 0) {
+      // A watch already following another index means the path now leads
+      // elsewhere than when it was stat'ed: that watch stays with its index.
+      auto other = c.by_watch.find(w);
+      if (other == c.by_watch.end() || other->second == key) {
+        d.watch = w;
+        c.by_watch[w] = key;
+      }
+    }
+  }
+  d.events_lost = false;
+  std::int64_t started = now_ns();
+  std::size_t before = d.count;
+  bool ok = read_names(host_dir, d);
+  ++c.reads;
+  c.total_names = c.total_names + d.count - before;
+  if (!ok) {
+    drop(c, it);
     return nullptr;
   }
-  DirIdentity id = identity_of(st);
-  auto it = c.dirs.find(host_dir);
-  if (it != c.dirs.end() && it->second.trusted && it->second.id == id) {
-    it->second.last_use = ++c.tick;
-    return it->second.names;
-  }
-
-  // The times are taken before the names are read: a change during the read
-  // then shows as a changed time at the next lookup.
-  std::int64_t started = now_ns();
-  std::shared_ptr<DirNames> names = read_names(host_dir);
-  ++c.reads;
-  if (!names) return nullptr;
   bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
   std::int64_t margin = coarse ? COARSE_MARGIN_NS : FINE_MARGIN_NS;
-  std::int64_t last_change = std::max(id.mtime, id.ctime);
-
-  if (it != c.dirs.end()) {
-    c.total_names -= it->second.names->names.size();
-  } else {
-    it = c.dirs.emplace(host_dir, CachedDir{}).first;
-  }
-  it->second.id = id;
-  it->second.trusted = last_change + margin < started;
-  it->second.last_use = ++c.tick;
-  it->second.names = names;
-  c.total_names += names->names.size();
-  evict_to_fit(c);
-  return names;
+  d.mtime = ns_of(st.st_mtim);
+  d.ctime = ns_of(st.st_ctim);
+  d.times_trusted = std::max(d.mtime, d.ctime) + margin < started;
+  d.last_use = ++c.tick;
+  evict_to_fit(c, key);
+  return &d.names;
 }
 
-const std::vector<std::uint32_t>* dir_names_find(const DirNames& names, std::string_view name) {
+const std::vector<std::string>* dir_names_find(const DirNames& names, std::string_view name) {
   auto it = names.by_fold.find(dos_fold(name));
   return it == names.by_fold.end() ? nullptr : &it->second;
 }
 
 std::string dir_index_resolve(const std::string& host_dir, std::string_view name) {
-  std::shared_ptr<const DirNames> names = dir_index_get(host_dir);
+  const DirNames* names = dir_index_get(host_dir);
   if (!names) return {};
-  const std::vector<std::uint32_t>* found = dir_names_find(*names, name);
+  const std::vector<std::string>* found = dir_names_find(*names, name);
   if (!found) return {};
-  for (std::uint32_t i : *found)
-    if (names->names[i] == name) return names->names[i];
-  return names->names[found->front()];
+  for (const std::string& n : *found)
+    if (n == name) return n;
+  return found->front();
 }
 
 void dir_index_clear() {
   IndexCache& c = cache();
-  c.dirs.clear();
+  while (!c.dirs.empty()) drop(c, c.dirs.begin());
+  apply_notifications(c);  // what the removed watches still had queued
   c.total_names = 0;
 }
 
 std::uint64_t dir_index_reads() {
   return cache().reads;
+}
+
+void dir_index_use_notifications(bool on) {
+  dir_index_clear();
+  cache().notifications = on;
+}
+
+bool dir_index_followed(const std::string& host_dir) {
+  IndexCache& c = cache();
+  struct stat st {};
+  if (stat(host_dir.c_str(), &st) != 0) return false;
+  auto it = c.dirs.find(DirKey{st.st_dev, st.st_ino});
+  return it != c.dirs.end() && it->second.watch >= 0 && !it->second.events_lost;
 }

@@ -1,4 +1,5 @@
 // Directory search: find first, find next, close.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,10 +10,9 @@ struct FindState {
   std::string host_dir;
   std::uint8_t mask = 0;
   bool root = false;
-  std::string label;              // the volume label entry still to give, if any
-  std::vector<std::string> dots;  // "." and ".." still to give
-  std::shared_ptr<const DirNames> names;
-  std::vector<std::uint32_t> matches;  // indices into names, byte order
+  std::string label;                 // the volume label entry still to give, if any
+  std::vector<std::string> dots;     // "." and ".." still to give
+  std::vector<std::string> matches;  // byte order
   std::size_t next = 0;
 };
 
@@ -64,7 +64,7 @@ bool advance(FindRecord& rec) {
     }
   }
   while (s.next < s.matches.size()) {
-    const std::string& name = s.names->names[s.matches[s.next++]];
+    const std::string& name = s.matches[s.next++];
     // Entries are read when they are given: one removed meanwhile is skipped.
     if (read_entry(host_join(s.host_dir, name), name, info) && passes_mask(info.attrib, s.mask)) {
       fill(rec, name, info);
@@ -91,12 +91,11 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
   std::string full, host;
   if (!dos_full_path(dir, full) || !dos_host_path(full, host)) return 1;
   // Null also when the directory is missing or not a directory.
-  std::shared_ptr<const DirNames> index = dir_index_get(host);
-  if (!index) return 1;
+  const DirNames* names = dir_index_get(host);
+  if (!names) return 1;
 
   auto state = std::make_shared<FindState>();
   state->host_dir = host;
-  state->names = std::move(index);
   state->mask = attrib_mask;
   state->root = full.size() == 3;
   const DriveEntry& drive = drive_table().drives[full[0] - 'A' + 1];
@@ -108,26 +107,28 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
       if (dos_wild_match(last, dot) || last == dot) state->dots.push_back(dot);
   }
 
-  {
-    const DirNames& names = *state->names;
-    auto consider = [&](std::uint32_t i) {
-      const std::string& name = names.names[i];
+  // Takes the names of one case-folding that match.
+  auto consider = [&](const std::vector<std::string>& group) {
+    for (const std::string& name : group) {
       if (!dos_name_fits(name)) {
         rec.left_out.push_back({name, CANNOT_STAND});
-      } else if (dir_names_find(names, name)->size() > 1) {
+      } else if (group.size() > 1) {
         rec.left_out.push_back({name, ONLY_CASE});
       } else {
-        state->matches.push_back(i);
+        state->matches.push_back(name);
       }
-    };
-    if (dos_has_wildcards(last)) {
-      for (std::uint32_t i = 0; i < names.names.size(); ++i)
-        if (dos_wild_match(last, names.names[i])) consider(i);
-    } else if (last != "." && last != "..") {
-      // One name: a hash probe, whatever the directory's size.
-      if (const std::vector<std::uint32_t>* found = dir_names_find(names, last))
-        for (std::uint32_t i : *found) consider(i);
     }
+  };
+  if (dos_has_wildcards(last)) {
+    // Case-folded names match alike, so a group matches as a whole.
+    for (const auto& [fold, group] : names->by_fold)
+      if (dos_wild_match(last, group.front())) consider(group);
+    std::sort(state->matches.begin(), state->matches.end());
+    std::sort(rec.left_out.begin(), rec.left_out.end(),
+              [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
+  } else if (last != "." && last != "..") {
+    // One name: a hash probe, whatever the directory's size.
+    if (const std::vector<std::string>* found = dir_names_find(*names, last)) consider(*found);
   }
   rec.state = std::move(state);
   if (advance(rec)) return 0;

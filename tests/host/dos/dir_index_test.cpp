@@ -11,8 +11,13 @@
 
 namespace {
 
-class DosIndex : public DosFixture {
+class DosIndexBase : public DosFixture {
  protected:
+  void TearDown() override {
+    dir_index_use_notifications(true);
+    DosFixture::TearDown();
+  }
+
   // Runs `change` in another process and waits for it.
   static void in_other_process(const std::function<void()>& change) {
     pid_t pid = fork();
@@ -39,7 +44,16 @@ class DosIndex : public DosFixture {
   }
 };
 
-TEST_F(DosIndex, SeesChangesByAnotherProcessRightAfterALookup) {
+// Each case runs with change notifications and with the directory's times alone.
+class DosIndex : public DosIndexBase, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    DosIndexBase::SetUp();
+    dir_index_use_notifications(GetParam());
+  }
+};
+
+TEST_P(DosIndex, SeesChangesByAnotherProcessRightAfterALookup) {
   make_dir("d");
   make_file("d/keep");
   make_file("d/gone");
@@ -62,7 +76,7 @@ TEST_F(DosIndex, SeesChangesByAnotherProcessRightAfterALookup) {
   EXPECT_TRUE(found("C:\\d\\KEEP"));
 }
 
-TEST_F(DosIndex, AnIndexReadJustAfterAChangeIsNotTrusted) {
+TEST_P(DosIndex, AnIndexReadJustAfterAChangeIsNotTrusted) {
   // Changes follow each other within one timestamp tick: the directory's
   // times may not move, so only distrust of a fresh index finds them.
   make_dir("r");
@@ -75,7 +89,48 @@ TEST_F(DosIndex, AnIndexReadJustAfterAChangeIsNotTrusted) {
   }
 }
 
-TEST_F(DosIndex, AnIndexReadNearTheLastChangeIsReadAgain) {
+TEST_P(DosIndex, PathTranslationFollowsChanges) {
+  make_dir("t");
+  make_dir("t/Name");
+  settle();
+  std::string out;
+  ASSERT_TRUE(dos_host_path("C:\\T\\NAME\\F", out));
+  EXPECT_EQ(out, host("t/Name/F"));
+  in_other_process([&] { std::rename(host("t/Name").c_str(), host("t/NAME").c_str()); });
+  ASSERT_TRUE(dos_host_path("C:\\T\\NAME\\F", out));
+  EXPECT_EQ(out, host("t/NAME/F"));
+}
+
+TEST_P(DosIndex, AWildcardSearchSeesTheDirectoryAsItIsNow) {
+  make_dir("w");
+  make_file("w/a");
+  settle();
+  FindRecord rec;
+  EXPECT_EQ(names("C:\\w\\*.*", 0), (std::vector<std::string>{"a"}));
+  in_other_process([&] { std::fclose(std::fopen(host("w/b").c_str(), "w")); });
+  EXPECT_EQ(names("C:\\w\\*.*", 0), (std::vector<std::string>{"a", "b"}));
+  // An entry removed during a search is skipped, not given stale.
+  ASSERT_EQ(dos_find_first("C:\\w\\*.*", 0, rec), 0);
+  EXPECT_STREQ(rec.name, "a");
+  std::remove(host("w/b").c_str());
+  EXPECT_NE(dos_find_next(rec), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotificationsAndTimes, DosIndex, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Notifications" : "TimesOnly";
+                         });
+
+// Without notifications: only the directory's times tell a change.
+class DosIndexByTimes : public DosIndexBase {
+ protected:
+  void SetUp() override {
+    DosIndexBase::SetUp();
+    dir_index_use_notifications(false);
+  }
+};
+
+TEST_F(DosIndexByTimes, AnIndexReadNearTheLastChangeIsReadAgain) {
   make_dir("n");
   make_file("n/a");
   settle();
@@ -98,31 +153,30 @@ TEST_F(DosIndex, AnIndexReadNearTheLastChangeIsReadAgain) {
   EXPECT_EQ(dir_index_reads(), reads + 3) << "trusted once the change has aged";
 }
 
-TEST_F(DosIndex, PathTranslationFollowsChanges) {
-  make_dir("t");
-  make_dir("t/Name");
-  settle();
-  std::string out;
-  ASSERT_TRUE(dos_host_path("C:\\T\\NAME\\F", out));
-  EXPECT_EQ(out, host("t/Name/F"));
-  in_other_process([&] { std::rename(host("t/Name").c_str(), host("t/NAME").c_str()); });
-  ASSERT_TRUE(dos_host_path("C:\\T\\NAME\\F", out));
-  EXPECT_EQ(out, host("t/NAME/F"));
-}
+class DosIndexByNotifications : public DosIndexBase {};
 
-TEST_F(DosIndex, AWildcardSearchSeesTheDirectoryAsItIsNow) {
-  make_dir("w");
-  make_file("w/a");
-  settle();
-  FindRecord rec;
-  EXPECT_EQ(names("C:\\w\\*.*", 0), (std::vector<std::string>{"a"}));
-  in_other_process([&] { std::fclose(std::fopen(host("w/b").c_str(), "w")); });
-  EXPECT_EQ(names("C:\\w\\*.*", 0), (std::vector<std::string>{"a", "b"}));
-  // An entry removed during a search is skipped, not given stale.
-  ASSERT_EQ(dos_find_first("C:\\w\\*.*", 0, rec), 0);
-  EXPECT_STREQ(rec.name, "a");
-  std::remove(host("w/b").c_str());
-  EXPECT_NE(dos_find_next(rec), 0);
+TEST_F(DosIndexByNotifications, ADirectoryThatKeepsChangingIsNotReadAgain) {
+  make_dir("busy");
+  make_file("busy/first");
+  ASSERT_TRUE(found("C:\\busy\\FIRST"));
+  if (!dir_index_followed(host("busy"))) GTEST_SKIP() << "no notifications on this file system";
+  std::uint64_t reads = dir_index_reads();
+  const std::string dir = host("busy");
+  for (int i = 0; i < 30; ++i) {
+    std::string name = "/copy" + std::to_string(i);
+    in_other_process([&] {
+      std::fclose(std::fopen((dir + name + ".tmp").c_str(), "w"));
+      std::rename((dir + name + ".tmp").c_str(), (dir + name).c_str());
+    });
+    ASSERT_TRUE(found("C:\\busy" + name)) << name;
+    ASSERT_FALSE(found("C:\\busy" + name + ".tmp")) << name;
+  }
+  in_other_process([&] { std::remove((dir + "/first").c_str()); });
+  EXPECT_FALSE(found("C:\\busy\\FIRST"));
+  EXPECT_EQ(dir_index_reads(), reads);
+  EXPECT_EQ(names("C:\\busy\\COPY2?", 0),
+            (std::vector<std::string>{"copy2", "copy20", "copy21", "copy22", "copy23", "copy24",
+                                      "copy25", "copy26", "copy27", "copy28", "copy29"}));
 }
 
 }  // namespace
