@@ -81,6 +81,7 @@ class ShellAgreement : public ::testing::Test {
     write_file(w / "x & touch y.txt", "blank and ampersand\n");
     write_file(w / "p 100%^.txt", "percent and caret\x1atail");
     write_file(w / "ro.txt", "read-only\n", true);
+    write_file(w / "answer.in", "maybe\ny\n");
   }
 
   Outcome snapshot(int status, std::string out, std::string err) {
@@ -156,6 +157,10 @@ TEST_F(ShellAgreement, InProcessAndCommandComAgree) {
       {"erase \"x & touch y.txt\"", false},
       {"del nosuch.txt", false},
       {"erase *.txt", false},
+      {"erase *.* < answer.in", false},
+      {"erase *.* < nul", false},
+      {"copy a.txt b.txt > count.txt", false},
+      {"copy a.txt b.txt >> answer.in", false},
       {"type a.txt", false},
       {"type \"p 100%^.txt\" > out.txt", false},
       {"type a.txt >> ro.txt", false},
@@ -178,9 +183,6 @@ TEST_F(ShellAgreement, InProcessAndCommandComAgree) {
     unsigned long processes = 0;
     Outcome in = run_in_process(c.line, processes);
     Outcome proc = run_as_process(c.line);
-    if (std::getenv("DT_SHOW"))
-      std::printf("[%s] %d <%s> <%s> files=%zu procs=%lu\n", c.line, in.status, in.out.c_str(),
-                  in.err.c_str(), in.files.size(), processes);
     EXPECT_EQ(in.status, proc.status) << "line: " << c.line;
     EXPECT_EQ(in.out, proc.out) << "line: " << c.line;
     EXPECT_EQ(in.err, proc.err) << "line: " << c.line;
