@@ -1,5 +1,6 @@
 // FC's comparison and its report, in the form of DOS 5 FC.
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -130,28 +131,6 @@ int compare_text(std::string_view data1, std::string_view data2, const std::stri
   return differs ? 1 : 0;
 }
 
-int compare_binary(std::string_view a, std::string_view b, const std::string& name1,
-                   const std::string& name2, std::string& out) {
-  bool differs = false;
-  std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  char line[64];
-  for (std::size_t k = 0; k < common; ++k) {
-    if (a[k] == b[k]) continue;
-    differs = true;
-    std::snprintf(line, sizeof line, "%08zX: %02X %02X\n", k, static_cast<unsigned char>(a[k]),
-                  static_cast<unsigned char>(b[k]));
-    out += line;
-  }
-  if (a.size() != b.size()) {
-    differs = true;
-    out += "FC: " + (a.size() > b.size() ? name1 : name2) + " longer than " +
-           (a.size() > b.size() ? name2 : name1) + "\n\n";
-  } else if (!differs) {
-    out += "FC: no differences encountered\n\n";
-  }
-  return differs ? 1 : 0;
-}
-
 }  // namespace
 
 std::vector<std::string> fc_text_lines(std::string_view data, const FcOptions& options) {
@@ -189,9 +168,39 @@ std::vector<std::string> fc_text_lines(std::string_view data, const FcOptions& o
   return lines;
 }
 
+bool fc_binary_piece(std::string_view a, std::string_view b, std::uint64_t offset,
+                     std::string& out) {
+  bool differs = false;
+  std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  char line[64];
+  for (std::size_t k = 0; k < common; ++k) {
+    if (a[k] == b[k]) continue;
+    differs = true;
+    std::snprintf(line, sizeof line, "%08llX: %02X %02X\n",
+                  static_cast<unsigned long long>(offset + k), static_cast<unsigned char>(a[k]),
+                  static_cast<unsigned char>(b[k]));
+    out += line;
+  }
+  return differs;
+}
+
+int fc_binary_end(std::uint64_t size1, std::uint64_t size2, bool differs, const std::string& name1,
+                  const std::string& name2, std::string& out) {
+  if (size1 != size2) {
+    out += "FC: " + (size1 > size2 ? name1 : name2) + " longer than " +
+           (size1 > size2 ? name2 : name1) + "\n\n";
+    return 1;
+  }
+  if (!differs) out += "FC: no differences encountered\n\n";
+  return differs ? 1 : 0;
+}
+
 int fc_compare(std::string_view data1, std::string_view data2, const std::string& name1,
                const std::string& name2, const FcOptions& options, std::string& out) {
   out = "Comparing files " + name1 + " and " + name2 + "\n";
-  if (options.binary) return compare_binary(data1, data2, name1, name2, out);
+  if (options.binary) {
+    bool differs = fc_binary_piece(data1, data2, 0, out);
+    return fc_binary_end(data1.size(), data2.size(), differs, name1, name2, out);
+  }
   return compare_text(data1, data2, name1, name2, options, out);
 }

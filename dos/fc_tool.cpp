@@ -1,5 +1,6 @@
 // FC [switches] file1 file2.
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,16 +25,50 @@ bool all_digits(const std::string& s) {
   return true;
 }
 
-// Reads the whole file; false when it cannot be opened or read.
-bool read_file(const std::string& name, std::string& data) {
-  std::FILE* f = dos_open_file(name, "rb");
-  if (!f) return false;
+// Reads the rest of the file; false on a read error.
+bool read_all(std::FILE* f, std::string& data) {
   char buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  return !std::ferror(f);
+}
+
+// Reads up to the buffer's size; fewer bytes only at the end of the file.
+std::size_t read_piece(std::FILE* f, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    std::size_t n = std::fread(buffer + got, 1, size - got, f);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// A binary compare that holds only a piece of each file at a time.
+int compare_binary_files(std::FILE* f[2], const std::vector<std::string>& names, ToolIO io) {
+  constexpr std::size_t PIECE = 1 << 16;
+  std::vector<char> a(PIECE), b(PIECE);
+  std::uint64_t size[2] = {0, 0};
+  bool differs = false;
+  std::string out = "Comparing files " + names[0] + " and " + names[1] + "\n";
+  for (;;) {
+    std::size_t na = read_piece(f[0], a.data(), PIECE), nb = read_piece(f[1], b.data(), PIECE);
+    if (std::ferror(f[0]) || std::ferror(f[1])) {
+      std::fprintf(io.err, "FC: cannot read %s\n", names[std::ferror(f[0]) ? 0 : 1].c_str());
+      return 2;
+    }
+    std::uint64_t offset = size[0] < size[1] ? size[0] : size[1];
+    if (size[0] == size[1]) differs |= fc_binary_piece({a.data(), na}, {b.data(), nb}, offset, out);
+    size[0] += na;
+    size[1] += nb;
+    std::fwrite(out.data(), 1, out.size(), io.out);
+    out.clear();
+    if (na == 0 && nb == 0) break;
+  }
+  int status = fc_binary_end(size[0], size[1], differs, names[0], names[1], out);
+  std::fwrite(out.data(), 1, out.size(), io.out);
+  std::fflush(io.out);
+  return status;
 }
 
 bool binary_extension(const std::string& name) {
@@ -98,9 +133,28 @@ int fc_tool(const std::vector<std::string>& args, ToolIO io) {
   }
   if (options.buffer_lines < options.resync_lines) options.buffer_lines = options.resync_lines;
   options.binary = binary_switch || (!line_switch && binary_extension(files[0]));
+  std::FILE* files_open[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k) {
+    files_open[k] = dos_open_file(files[k], "rb");
+    if (!files_open[k]) {
+      if (files_open[0]) std::fclose(files_open[0]);
+      std::fprintf(io.err, "FC: cannot open %s - No such file or directory\n", files[k].c_str());
+      return 2;
+    }
+  }
+  if (options.binary) {
+    int status = compare_binary_files(files_open, files, io);
+    std::fclose(files_open[0]);
+    std::fclose(files_open[1]);
+    return status;
+  }
   std::string data[2];
   for (int k = 0; k < 2; ++k) {
-    if (!read_file(files[k], data[k])) {
+    bool ok = read_all(files_open[k], data[k]);
+    std::fclose(files_open[k]);
+    files_open[k] = nullptr;
+    if (!ok) {
+      if (k == 0) std::fclose(files_open[1]);
       std::fprintf(io.err, "FC: cannot open %s - No such file or directory\n", files[k].c_str());
       return 2;
     }

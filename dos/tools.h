@@ -2,6 +2,7 @@
 // to, and the commands and tools themselves.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -103,6 +104,13 @@ std::vector<std::string> fc_text_lines(std::string_view data, const FcOptions& o
 // Writes FC's whole report into `out`; returns 0 without differences, else 1.
 int fc_compare(std::string_view data1, std::string_view data2, const std::string& name1,
                const std::string& name2, const FcOptions& options, std::string& out);
+
+// Binary compare piece by piece: appends the differing bytes of two pieces
+// that start at `offset`; true when any differ. Then the closing line.
+bool fc_binary_piece(std::string_view a, std::string_view b, std::uint64_t offset,
+                     std::string& out);
+int fc_binary_end(std::uint64_t size1, std::uint64_t size2, bool differs, const std::string& name1,
+                  const std::string& name2, std::string& out);
 
 // MORE's count of the screen: where it stops for a key.
 struct MorePager {

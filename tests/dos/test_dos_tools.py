@@ -526,6 +526,19 @@ class Fc(DosCase):
         r = self.run_line("fc /3 a.exe b.exe")
         self.assertIn(b"***** a.exe", r.stdout)
 
+    def test_binary_compare_of_large_files(self):
+        data = bytes(range(256)) * 800  # 204800 bytes, more than one piece
+        changed = bytearray(data)
+        changed[70000] ^= 0xFF
+        changed[204799] = 0x41
+        self.write("a.bin", data)
+        self.write("b.bin", bytes(changed) + b"tail")
+        r = self.run_line("fc /b a.bin b.bin")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout, b"Comparing files a.bin and b.bin\n"
+                                   b"00011170: 70 8F\n00031FFF: FF 41\n"
+                                   b"FC: b.bin longer than a.bin\n\n")
+
 
 if __name__ == "__main__":
     unittest.main()
