@@ -257,4 +257,25 @@ TEST_F(DosFind, MakeDirectory) {
   EXPECT_EQ(stat(host("NEW").c_str(), &st), 0) << "a new name keeps its spelling";
 }
 
+TEST_F(DosFind, FilesOpenedByDosPath) {
+  make_dir("Docs");
+  make_file("Docs/Read.Me", "text\n");
+  std::FILE* f = dos_open_file("c:\\DOCS\\READ.ME", "r");
+  ASSERT_NE(f, nullptr);
+  char line[16] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+  std::fclose(f);
+  EXPECT_STREQ(line, "text\n");
+
+  f = dos_open_file("C:\\DOCS\\New.Txt", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(std::filesystem::exists(host("Docs/New.Txt")))
+      << "the given spelling, in the real directory";
+  EXPECT_EQ(dos_open_file("C:\\NOPE\\X", "r"), nullptr);
+  EXPECT_EQ(dos_open_file("C:\\DOCS\\A|B", "wb"), nullptr) << "a name DOS cannot hold is not made";
+  EXPECT_TRUE(dos_file_exists("C:\\docs\\read.me"));
+  EXPECT_FALSE(dos_file_exists("C:\\docs\\unread.me"));
+}
+
 }  // namespace
