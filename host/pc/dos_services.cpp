@@ -84,6 +84,14 @@ std::size_t pc_keys_pending() {
   return machine().keys.size();
 }
 
+bool pc_input_pending() {
+  const Machine& m = machine();
+  if (key_ready()) return true;
+  for (int b = 0; b < 3; ++b)
+    if (m.mouse.press_count[b] != 0 || m.mouse.release_count[b] != 0) return true;
+  return false;
+}
+
 void dos_services(RegisterBlock& r) {
   Machine& m = machine();
   const std::uint8_t ah = reg_hi(r.ax);

@@ -76,7 +76,7 @@ std::size_t HeadlessFrontEnd::actions_left() const {
 void HeadlessFrontEnd::wait_input(unsigned max_ms) {
   ++waits_;
   pc_advance_time(max_ms);
-  if (next_ < script_.size()) {
+  if (next_ < script_.size() && !pc_input_pending()) {
     idle_count_ = 0;
     Action& action = script_[next_];
     if (action.idle_polls > 0) {

@@ -11,8 +11,13 @@ Machine& make_machine() {
   return m;
 }
 
+// The program's machine keeps host time; tests reset it to virtual time.
 struct Startup {
-  Startup() { pc_reset(); }
+  Startup() {
+    PcConfig config;
+    config.virtual_time = false;
+    pc_reset(config);
+  }
 } startup;
 
 }  // namespace

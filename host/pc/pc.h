@@ -273,6 +273,9 @@ struct PcConfig {
 // Puts the whole machine in its power-on state: memory cleared, vectors and
 // BIOS data set, the starting text mode with a blank screen (0720h cells),
 // heaps empty, queues and counters cleared. The front end stays attached.
+// The machine starts (before main) as pc_reset with a default PcConfig but
+// host time (virtual_time false), which is what the program runs on; tests
+// call pc_reset() and so get virtual time.
 void pc_reset(const PcConfig& config = PcConfig{});
 const PcConfig& pc_config();
 
@@ -321,6 +324,9 @@ constexpr unsigned PC_POLL_WAIT_MS = 5;
 // buffer (64 keys) is full or the code is 0.
 bool pc_push_key(std::uint16_t code);
 std::size_t pc_keys_pending();
+// Input the program has not taken yet: keys (or the second byte of an
+// extended key), or mouse presses and releases not yet asked for.
+bool pc_input_pending();
 
 // The mouse, in mouse units (the range is PcDisplay::mouse_width/height).
 // Positions are clamped to the limits the program set. A button change counts
@@ -378,7 +384,9 @@ class HeadlessFrontEnd : public PcFrontEnd {
   ~HeadlessFrontEnd() override;  // detaches itself
 
   // Script. Actions run in order, one each time the program polls and finds
-  // nothing; each wait also moves virtual time on by the wait asked for.
+  // nothing while no earlier input is still waiting to be taken
+  // (pc_input_pending), so each action sees the program's answer to the one
+  // before. Each wait also moves virtual time on by the wait asked for.
   HeadlessFrontEnd& key(std::uint16_t code);
   HeadlessFrontEnd& keys(const std::string& text);  // all characters at once (type-ahead)
   HeadlessFrontEnd& mouse_move(int x, int y);

@@ -109,3 +109,21 @@ TEST_F(MouseDriverTest, AnIdleMousePollWaitsAndAScriptedClickArrives) {
   EXPECT_EQ(call(0x33, 0x0006, 0).bx, 1);
   EXPECT_GE(screen.waits(), 2u);
 }
+
+TEST_F(MouseDriverTest, ScriptWaitsUntilTheProgramHasTakenEarlierInput) {
+  call(0x33, 0x0000);
+  std::size_t keys_when_called = 99;
+  screen.key('a').mouse_click(0).call([&] { keys_when_called = pc_keys_pending(); });
+  call(0x33, 0x0003);  // waits: the key arrives
+  call(0x33, 0x0003);  // waits again, but the key is not taken yet: no action
+  EXPECT_EQ(screen.actions_left(), 2u);
+  EXPECT_EQ(reg_lo(call(0x21, 0x0600, 0, 0, 0x00FF).ax), 'a');
+  call(0x33, 0x0003);  // now the click
+  call(0x33, 0x0003);  // its counts are still to be asked for: nothing
+  EXPECT_EQ(screen.actions_left(), 1u);
+  EXPECT_EQ(call(0x33, 0x0005, 0).bx, 1);
+  EXPECT_EQ(call(0x33, 0x0006, 0).bx, 1);
+  call(0x33, 0x0003);
+  EXPECT_EQ(screen.actions_left(), 0u);
+  EXPECT_EQ(keys_when_called, 0u);
+}
