@@ -19,3 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 ninja -C "$build" keldar >/dev/null
 python3 "$top/bench/sync/bench_sync.py" "$build"
+
+echo "== term: bytes per screen update (diffing writer against full repaints), processor time while waiting for a key"
+ninja -C "$build" bench_term termcheck >/dev/null
+"$build/bench/bench_term"
+python3 "$top/bench/term/bench_term_idle.py" "$build" 10

@@ -16,6 +16,12 @@ namespace {
 // A screen update at least this often while the program writes without
 // polling for input (a long run filling the results window).
 constexpr std::uint64_t BUSY_REFRESH_MS = 100;
+// After this long with no input and no screen change, an empty poll sleeps up
+// to IDLE_WAIT_MS instead of the machine's few milliseconds: input still ends
+// the wait at once, timer ticks (55 ms) still come on time, and an idle form
+// wakes the processor a fifth as often.
+constexpr std::uint64_t IDLE_AFTER_MS = 1000;
+constexpr unsigned IDLE_WAIT_MS = 25;
 
 class TerminalPresenter : public PcFrontEnd {
  public:
@@ -32,6 +38,7 @@ class TerminalPresenter : public PcFrontEnd {
   void wait_input(unsigned max_ms) override;
   void screen_changed() override {
     dirty_ = true;
+    busy_ = true;
     // Cheap most of the time: the clock is read every 256th change.
     if ((++changes_ & 0xFF) == 0 && tty_now_ms() - last_refresh_ms_ >= BUSY_REFRESH_MS) {
       refresh();
@@ -69,6 +76,8 @@ class TerminalPresenter : public PcFrontEnd {
   std::uint32_t changes_ = 0;
   int term_columns_ = 80, term_rows_ = 25;
   bool dirty_ = true;
+  bool busy_ = true;  // input or a screen change since the last wait
+  std::uint64_t last_activity_ms_ = 0;
   bool clear_needed_ = true;
   bool showing_message_ = false;
   bool suspended_ = false;
@@ -152,6 +161,7 @@ void TerminalPresenter::read_input() {
   if (n < 0) terminal_lost();
   if (n == 0) return;
   pending_.append(buffer, static_cast<std::size_t>(n));
+  busy_ = true;
   pending_since_ = tty_now_ms();
   decode_pending(false);
 }
@@ -165,10 +175,15 @@ void TerminalPresenter::wait_input(unsigned max_ms) {
   }
   handle_signals();
   if (dirty_ || clear_needed_) refresh();
+  std::uint64_t now = tty_now_ms();
+  if (busy_ || !pending_.empty()) {
+    last_activity_ms_ = now;
+    busy_ = false;
+  }
+  if (now - last_activity_ms_ >= IDLE_AFTER_MS && max_ms < IDLE_WAIT_MS) max_ms = IDLE_WAIT_MS;
   int timeout = static_cast<int>(max_ms);
   if (!pending_.empty()) {
     // The start of a sequence: wait for its rest no longer than the Esc timeout.
-    std::uint64_t now = tty_now_ms();
     std::uint64_t deadline = pending_since_ + TERM_ESC_TIMEOUT_MS;
     if (now >= deadline) {
       decode_pending(true);
