@@ -33,15 +33,16 @@ bool matches_everything(std::string_view name) {
   return all(name.substr(0, dot), 8) && all(name.substr(dot + 1), 3);
 }
 
-// Asks the DOS question; true for Y. The end of input answers N.
-bool confirm_all(ToolIO io) {
+// Asks until the answer is Y or N: 1 for Y, 0 for N, -1 at the end of input
+// (nothing more is done).
+int ask_yes_no(ToolIO io, const std::string& question) {
   for (;;) {
-    std::fputs("All files in directory will be deleted!\nAre you sure (Y/N)?", io.out);
+    std::fputs(question.c_str(), io.out);
     std::fflush(io.out);
     char answer[256];
     if (!std::fgets(answer, sizeof answer, io.in)) {
       std::fputc('\n', io.out);
-      return false;
+      return -1;
     }
     char* p = answer;
     while (*p == ' ' || *p == '\t') ++p;
@@ -52,8 +53,8 @@ bool confirm_all(ToolIO io) {
       while ((c = std::fgetc(io.in)) != EOF && c != '\n') {
       }
     }
-    if (one_letter && (p[0] == 'Y' || p[0] == 'y')) return true;
-    if (one_letter && (p[0] == 'N' || p[0] == 'n')) return false;
+    if (one_letter && (p[0] == 'Y' || p[0] == 'y')) return 1;
+    if (one_letter && (p[0] == 'N' || p[0] == 'n')) return 0;
   }
 }
 
@@ -61,10 +62,14 @@ bool confirm_all(ToolIO io) {
 
 int erase_command(const std::vector<std::string>& args, ToolIO io) {
   std::vector<std::string> names;
+  bool each = false;  // /P: a question for every file
   for (const std::string& a : args) {
     if (!a.empty() && a[0] == '/') {
       std::string sw = upper(a);
-      if (sw == "/P") continue;
+      if (sw == "/P") {
+        each = true;
+        continue;
+      }
       std::fprintf(io.err, "Invalid switch - %s\n", a.c_str());
       return 1;
     }
@@ -92,7 +97,9 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
   } else {
     ask = matches_everything(path_name_part(pattern));
   }
-  if (ask && !confirm_all(io)) return 0;
+  if (ask && !each &&
+      ask_yes_no(io, "All files in directory will be deleted!\nAre you sure (Y/N)?") != 1)
+    return 0;
 
   std::string dir = path_dir_part(pattern);
   std::vector<std::pair<std::string, std::uint8_t>> matched;
@@ -108,6 +115,11 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
   int failed = 0;
   for (const auto& [path, attrib] : matched) {
     if (attrib & ATTR_READONLY) continue;
+    if (each) {
+      int answer = ask_yes_no(io, path + ",    Delete (Y/N)?");
+      if (answer < 0) break;
+      if (answer == 0) continue;
+    }
     std::string host;
     std::error_code ec;
     if (dos_host_path(path, host) && std::filesystem::remove(host, ec) && !ec) {
@@ -117,6 +129,7 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
       ++failed;
     }
   }
+  if (each) return failed == 0 ? 0 : 1;
   if (erased == 0 && failed == 0) {
     // Every file matched was read-only.
     std::fprintf(io.err, "Access denied - %s\n", given.c_str());

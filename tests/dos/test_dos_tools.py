@@ -260,6 +260,16 @@ class Erase(DosCase):
         self.assertTrue(r.stdout.startswith(b"All files in directory will be deleted!"))
         self.assertEqual(self.listing("sub"), ["ro.txt"])
 
+    def test_p_asks_for_each_file(self):
+        for n in ["a.txt", "b.txt", "c.txt"]:
+            self.write(n, b"x")
+        r = self.run_line("del /p *.*", stdin=b"y\nwhat\nn\n")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, b"C:\\a.txt,    Delete (Y/N)?"
+                                   b"C:\\b.txt,    Delete (Y/N)?C:\\b.txt,    Delete (Y/N)?"
+                                   b"C:\\c.txt,    Delete (Y/N)?\n")
+        self.assertEqual(self.listing(), ["b.txt", "c.txt"])
+
     def test_all_files_question(self):
         question = b"All files in directory will be deleted!\nAre you sure (Y/N)?"
         for answer, erased in [(b"n\n", False), (b"", False), (b"x\nmaybe\nY\n", True)]:
