@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <linux/magic.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -79,9 +80,38 @@ struct IndexCache {
   bool notifications = true;
 };
 
+bool forked = false;
+
 IndexCache& cache() {
   static IndexCache c;
   return c;
+}
+
+// A child made by fork shares the parent's notification queue: reading it
+// would take the parent's events. The child leaves that queue to the parent
+// and starts its own.
+void leave_parent_queue(IndexCache& c) {
+  forked = false;
+  if (c.notify_fd < 0) return;
+  close(c.notify_fd);  // the parent's queue and watches stay as they are
+  c.notify_fd = -1;
+  c.by_watch.clear();
+  for (auto& [key, d] : c.dirs) d.watch = -1;  // from now on checked by their times
+}
+
+IndexCache& current_cache() {
+  IndexCache& c = cache();
+  if (forked) leave_parent_queue(c);
+  return c;
+}
+
+void open_queue(IndexCache& c) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    pthread_atfork(nullptr, nullptr, [] { forked = true; });
+  }
+  c.notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 }
 
 std::int64_t now_ns() {
@@ -206,7 +236,7 @@ bool read_names(const std::string& host_dir, CachedDir& d) {
 }  // namespace
 
 const DirNames* dir_index_get(const std::string& host_dir) {
-  IndexCache& c = cache();
+  IndexCache& c = current_cache();
   struct stat st {};
   if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   DirKey key{st.st_dev, st.st_ino};
@@ -231,7 +261,7 @@ const DirNames* dir_index_get(const std::string& host_dir) {
   // queued and applied at the next use. The times are taken before the read as
   // well: a change during it shows as a changed time.
   if (c.notifications && d.watch < 0 && reports_every_change(host_dir)) {
-    if (c.notify_fd < 0) c.notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (c.notify_fd < 0) open_queue(c);
     int w = c.notify_fd >= 0 ? inotify_add_watch(c.notify_fd, host_dir.c_str(), WATCH_EVENTS) : -1;
     if (w >= 0) {
       // A watch already following another index means the path now leads
@@ -279,7 +309,7 @@ std::string dir_index_resolve(const std::string& host_dir, std::string_view name
 }
 
 void dir_index_clear() {
-  IndexCache& c = cache();
+  IndexCache& c = current_cache();
   while (!c.dirs.empty()) drop(c, c.dirs.begin());
   apply_notifications(c);  // what the removed watches still had queued
   c.total_names = 0;
@@ -295,7 +325,7 @@ void dir_index_use_notifications(bool on) {
 }
 
 bool dir_index_followed(const std::string& host_dir) {
-  IndexCache& c = cache();
+  IndexCache& c = current_cache();
   struct stat st {};
   if (stat(host_dir.c_str(), &st) != 0) return false;
   auto it = c.dirs.find(DirKey{st.st_dev, st.st_ino});

@@ -179,4 +179,18 @@ TEST_F(DosIndexByNotifications, ADirectoryThatKeepsChangingIsNotReadAgain) {
                                       "copy25", "copy26", "copy27", "copy28", "copy29"}));
 }
 
+TEST_F(DosIndexByNotifications, AForkedChildLeavesTheParentsNotificationsAlone) {
+  make_dir("shared");
+  ASSERT_TRUE(found("C:\\shared\\.."));
+  if (!dir_index_followed(host("shared"))) GTEST_SKIP() << "no notifications on this file system";
+  const std::string dir = host("shared");
+  // The child makes a file and looks it up through its copy of the index.
+  in_other_process([&] {
+    std::fclose(std::fopen((dir + "/made").c_str(), "w"));
+    FindRecord rec;
+    if (dos_find_first("C:\\shared\\MADE", ATTR_ALL_KINDS, rec) != 0) _exit(1);
+  });
+  EXPECT_TRUE(found("C:\\shared\\MADE")) << "the parent's index learns of it too";
+}
+
 }  // namespace
