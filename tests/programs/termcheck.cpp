@@ -1,5 +1,6 @@
 // termcheck: a check of the terminal presenter in a real terminal. It draws
-// the code page, the colours and a title through the emulated PC, then shows
+// the code page, the colours and a title through the video driver in its
+// default display mode (direct copies into the text screen), then shows
 // every key and mouse event it receives on row 24 ("key 3B00h", "mouse F011h
 // 10 5") until Esc comes twice in a row. Row 23 counts the events, row 22 the
 // presses and releases of each button. With TERMCHECK_COMMAND set, F12 runs
@@ -17,10 +18,14 @@ namespace {
 
 constexpr int COLUMNS = 80;
 
-// Writes cells into the colour text screen.
+// A far block of one row of cells: what the driver copies to the screen.
+FarPtr row_buffer{};
+
+// Writes cells into the colour text screen through the driver.
 void put_cells(int column, int row, const std::uint16_t* cells, int count) {
-  pc_write_block(far_ptr(SEG_COLOUR, static_cast<std::uint16_t>(2 * (row * COLUMNS + column))),
-                 cells, static_cast<std::size_t>(count) * 2);
+  pc_write_block(row_buffer, cells, static_cast<std::size_t>(count) * 2);
+  drv_copy_cells(far_ptr(SEG_COLOUR, static_cast<std::uint16_t>(2 * (row * COLUMNS + column))),
+                 row_buffer, static_cast<std::uint16_t>(count));
 }
 
 // Writes a text on a row, the rest of the row blank.
@@ -151,6 +156,12 @@ int main() {
   std::string error;
   if (!term_start(error)) {
     std::fprintf(stderr, "termcheck: %s\n", error.c_str());
+    return 1;
+  }
+  row_buffer = pc_far_alloc(2 * COLUMNS);
+  if (far_is_null(row_buffer) || drv_set_mode(MODE_DIRECT, SEG_COLOUR, 0) != 0) {
+    term_stop();
+    std::fprintf(stderr, "termcheck: the screen cannot be set up\n");
     return 1;
   }
   draw_screen();
