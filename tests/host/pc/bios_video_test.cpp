@@ -184,3 +184,20 @@ TEST_F(BiosVideoTest, StatusPortRetraceBitChangesOnEveryRead) {
   for (int i = 0; i < 16; ++i) vertical_seen |= (pc_in8(0x3DA) & 0x08) != 0;
   EXPECT_TRUE(vertical_seen);
 }
+
+TEST_F(BiosVideoTest, CrtcCursorRegistersWrittenDirectlyMoveTheCursor) {
+  const std::uint16_t location = 7 * 80 + 9;
+  pc_out16(0x3D4, reg_word(reg_hi(location), 0x0E));
+  pc_out16(0x3D4, reg_word(reg_lo(location), 0x0F));
+  pc_out16(0x3D4, reg_word(0x02, 0x0A));
+  pc_out16(0x3D4, reg_word(0x05, 0x0B));
+  const PcDisplay d = pc_display();
+  EXPECT_EQ(d.cursor_col, 9);
+  EXPECT_EQ(d.cursor_row, 7);
+  EXPECT_EQ(d.cursor_start, 2);
+  EXPECT_EQ(d.cursor_end, 5);
+  EXPECT_TRUE(d.cursor_visible);
+  // The mono CRTC is another card's: it does not move the colour screen's cursor.
+  pc_out16(0x3B4, reg_word(0x00, 0x0F));
+  EXPECT_EQ(pc_display().cursor_col, 9);
+}
