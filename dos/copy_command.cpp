@@ -1,5 +1,6 @@
 // COPY source [target]: a binary copy that never destroys the old target.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 // ERASE name, DEL name.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

@@ -1,5 +1,6 @@
 // The interpreter: one command line, its redirections and its pipe. The same
 // code runs `COMMAND.COM /c LINE` and shell_run_line inside the program.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>

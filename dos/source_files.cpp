@@ -1,4 +1,6 @@
 // What COPY and XCOPY copy from, and where.
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,4 +1,5 @@
 // TYPE name: the file up to its first Ctrl+Z.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -1,6 +1,7 @@
 // XCOPY source [target]: copies files, empty ones too, creating the target's
 // directories.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
