@@ -48,7 +48,6 @@ std::uint32_t cell_linear(std::uint8_t page, std::uint16_t pos) {
 }
 
 void load_crtc_cursor() {
-  Machine& m = machine();
   CrtcState& c = active_crtc();
   const std::uint8_t page = bda8(BDA_ACTIVE_PAGE);
   const std::uint16_t pos = cursor_of(page);
@@ -62,7 +61,6 @@ void load_crtc_cursor() {
   const std::uint16_t shape = bda16(BDA_CURSOR_SHAPE);
   c.regs[0x0A] = reg_hi(shape);
   c.regs[0x0B] = reg_lo(shape);
-  (void)m;
   notify_screen_changed();
 }
 

@@ -108,3 +108,17 @@ std::uint8_t HeadlessFrontEnd::attr_at(int col, int row) const {
 std::uint16_t HeadlessFrontEnd::cell_at(int col, int row) const {
   return pc_text_cell(col, row);
 }
+
+std::string HeadlessFrontEnd::screen_text() const {
+  std::string text;
+  const PcDisplay d = pc_display();
+  for (int row = 0; row < d.rows; ++row) text += row_text(row) + '\n';
+  return text;
+}
+
+bool HeadlessFrontEnd::shows(const std::string& text) const {
+  const PcDisplay d = pc_display();
+  for (int row = 0; row < d.rows; ++row)
+    if (row_text(row).find(text) != std::string::npos) return true;
+  return false;
+}

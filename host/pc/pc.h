@@ -407,6 +407,10 @@ class HeadlessFrontEnd : public PcFrontEnd {
   // The screen.
   std::string row_text(int row) const;  // characters of a text row
   std::uint8_t attr_at(int col, int row) const;
+  // Every text row, each ended by '\n' (for failure messages and searches).
+  std::string screen_text() const;
+  // True when some row holds the text.
+  bool shows(const std::string& text) const;
   std::uint16_t cell_at(int col, int row) const;
   std::uint8_t pixel_at(int x, int y) const { return pc_pixel(x, y); }
   std::uint32_t screen_changes() const { return screen_changes_; }

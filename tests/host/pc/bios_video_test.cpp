@@ -101,6 +101,9 @@ TEST_F(BiosVideoTest, WriteCharacterRunsFromTheCursorWithoutMovingIt) {
   EXPECT_EQ(call(0x10, 0x0800).ax, 0x1E79);
   EXPECT_EQ(screen.bios_calls(0x09), 1u);
   EXPECT_EQ(screen.bios_calls(0x08), 2u);
+  EXPECT_TRUE(screen.shows("  yx"));
+  EXPECT_FALSE(screen.shows("xxx"));  // rows are searched one by one
+  EXPECT_EQ(screen.screen_text().size(), 25u * 81u);
 }
 
 TEST_F(BiosVideoTest, TeletypeWritesAdvancesAndScrolls) {
