@@ -1,5 +1,6 @@
 // Console keys for the command mode: one keystroke without echo.
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,37 +43,53 @@ int read_byte(int timeout_ms) {
   }
 }
 
+// The signal a terminal's special character would raise, or 0.
+int signal_of(const termios& mode, int c) {
+  if (c < 0 || c == _POSIX_VDISABLE) return 0;
+  if (c == mode.c_cc[VINTR]) return SIGINT;
+  if (c == mode.c_cc[VQUIT]) return SIGQUIT;
+  if (c == mode.c_cc[VSUSP]) return SIGTSTP;
+  return 0;
+}
+
 int read_terminal_key() {
   termios saved{};
   if (tcgetattr(0, &saved) != 0) return read_byte(-1);
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // Ctrl+C still signals
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);          // Enter gives 13, as DOS
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(0, TCSANOW, &raw);
-  int c = read_byte(-1);
-  if (c == 27) {
-    // A lone Esc is told from a sequence by a short wait for more bytes.
-    std::string seq;
-    int b;
-    while (seq.size() < 8 && (b = read_byte(30)) >= 0) {
-      seq += static_cast<char>(b);
-      if (seq.size() >= 2 && ((b >= 'A' && b <= 'Z' && seq != "[[") || b == '~')) break;
-    }
-    if (!seq.empty()) {
-      c = 0;
-      pending_scan = 0;
-      for (const KeySequence& k : SEQUENCES)
-        if (seq == k.text) pending_scan = k.scan;
-      if (pending_scan == 0) {
-        pending_scan = -1;
+  for (;;) {
+    termios raw = saved;
+    // The terminal's own signals are off while the key is read, so that the
+    // mode is put back before Ctrl+C ends the program the default way.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter gives 13, as DOS
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &raw);
+    int c = read_byte(-1);
+    if (c == 27) {
+      // A lone Esc is told from a sequence by a short wait for more bytes.
+      std::string seq;
+      int b;
+      while (seq.size() < 8 && (b = read_byte(30)) >= 0) {
+        seq += static_cast<char>(b);
+        if (seq.size() >= 2 && ((b >= 'A' && b <= 'Z') || b == '~')) break;
+      }
+      if (!seq.empty()) {
         c = 27;  // an unknown sequence reads as Esc
+        for (const KeySequence& k : SEQUENCES)
+          if (seq == k.text) {
+            c = 0;
+            pending_scan = k.scan;
+          }
       }
     }
+    tcsetattr(0, TCSANOW, &saved);
+    int sig = (saved.c_lflag & ISIG) ? signal_of(saved, c) : 0;
+    if (!sig) return c;
+    raise(sig);
+    // Caught or ignored: Ctrl+C and Ctrl+\ are then keys; after a stop the
+    // key is read again.
+    if (sig != SIGTSTP) return c;
   }
-  tcsetattr(0, TCSANOW, &saved);
-  return c;
 }
 
 }  // namespace

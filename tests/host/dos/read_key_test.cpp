@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -85,6 +87,28 @@ TEST_F(DosTerminalKeys, OneKeystrokeWithoutEchoAndExtendedKeys) {
                   ? read(master, echoed, sizeof echoed)
                   : 0;
   EXPECT_LE(n, 0);
+}
+
+std::atomic<int> interrupts{0};
+
+TEST_F(DosTerminalKeys, CtrlCRaisesTheSignalWithTheModePutBack) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(0, &before), 0);
+  struct sigaction count {
+  }, saved{};
+  count.sa_handler = [](int) {
+    ++interrupts;
+    termios now{};
+    // The handler sees the terminal as it was before the key was read.
+    if (tcgetattr(0, &now) == 0 && (now.c_lflag & ECHO)) ++interrupts;
+  };
+  sigemptyset(&count.sa_mask);
+  ASSERT_EQ(sigaction(SIGINT, &count, &saved), 0);
+  interrupts = 0;
+  std::vector<int> keys = keys_typed("\x03", 1);
+  sigaction(SIGINT, &saved, nullptr);
+  EXPECT_EQ(keys, (std::vector<int>{3}));
+  EXPECT_EQ(interrupts.load(), 2);
 }
 
 }  // namespace
