@@ -25,6 +25,13 @@ bool all_digits(const std::string& s) {
   return true;
 }
 
+// The compare's status, or 2 when its report could not be written whole.
+int output_status(ToolIO io, int status) {
+  if (std::fflush(io.out) == 0 && !std::ferror(io.out)) return status;
+  std::fputs("FC: write error\n", io.err);
+  return 2;
+}
+
 // Reads the rest of the file; false on a read error.
 bool read_all(std::FILE* f, std::string& data) {
   char buffer[65536];
@@ -67,8 +74,7 @@ int compare_binary_files(std::FILE* f[2], const std::vector<std::string>& names,
   }
   int status = fc_binary_end(size[0], size[1], differs, names[0], names[1], out);
   std::fwrite(out.data(), 1, out.size(), io.out);
-  std::fflush(io.out);
-  return status;
+  return output_status(io, status);
 }
 
 bool binary_extension(const std::string& name) {
@@ -162,6 +168,5 @@ int fc_tool(const std::vector<std::string>& args, ToolIO io) {
   std::string out;
   int status = fc_compare(data[0], data[1], files[0], files[1], options, out);
   std::fwrite(out.data(), 1, out.size(), io.out);
-  std::fflush(io.out);
-  return status;
+  return output_status(io, status);
 }

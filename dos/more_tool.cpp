@@ -12,6 +12,12 @@ namespace {
 constexpr int CTRL_Z = 0x1a;
 constexpr int CTRL_C = 0x03;
 
+int write_status(ToolIO io) {
+  if (std::fflush(io.out) == 0 && !std::ferror(io.out)) return 0;
+  std::fputs("Write error\n", io.err);
+  return 1;
+}
+
 // No terminal to page on: everything up to the first Ctrl+Z, straight through.
 int copy_through(ToolIO io) {
   char buffer[65536];
@@ -20,10 +26,10 @@ int copy_through(ToolIO io) {
     if (n == 0) break;
     const void* stop = std::memchr(buffer, CTRL_Z, n);
     std::size_t keep = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - buffer) : n;
-    if (std::fwrite(buffer, 1, keep, io.out) != keep) return 1;
+    if (std::fwrite(buffer, 1, keep, io.out) != keep) break;
     if (stop) break;
   }
-  return std::fflush(io.out) == 0 ? 0 : 1;
+  return write_status(io);
 }
 
 }  // namespace
@@ -53,5 +59,5 @@ int more_tool(const std::vector<std::string>& args, ToolIO io) {
     std::fputc(c, io.out);
   }
   dos_tty_close();
-  return std::fflush(io.out) == 0 ? 0 : 1;
+  return write_status(io);
 }

@@ -56,12 +56,17 @@ int type_command(const std::vector<std::string>& args, ToolIO io) {
     const void* stop = std::memchr(buffer, 0x1a, n);
     std::size_t keep = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - buffer) : n;
     if (std::fwrite(buffer, 1, keep, io.out) != keep) {
-      status = 1;
+      status = 2;
       break;
     }
     if (stop) break;
   }
   std::fclose(f);
-  if (std::fflush(io.out) != 0) status = 1;
+  if (std::fflush(io.out) != 0) status = 2;
+  if (status == 2) {
+    // The output (a redirection's file) could not take it all.
+    std::fprintf(io.err, "Write error - output of %s\n", name.c_str());
+    status = 1;
+  }
   return status;
 }

@@ -169,6 +169,7 @@ int xcopy_tool(const std::vector<std::string>& args, ToolIO io) {
       continue;
     }
     if (result == CopyStatus::interrupted) {
+      std::fputs("^C\n", io.err);
       status = XCOPY_BREAK;
     } else if (result == CopyStatus::disk_full) {
       std::fprintf(io.err, "Insufficient disk space\n");

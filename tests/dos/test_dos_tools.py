@@ -398,6 +398,27 @@ class Redirection(DosCase):
                 for n, data in files.items():
                     self.assertEqual(self.read(n), data)
 
+    def test_output_to_a_full_disk_is_a_failure(self):
+        small = os.path.join(self._tmp.name, "small")
+        os.mkdir(small)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", small],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no small file system can be mounted here")
+        try:
+            self.drives += ";E=%s" % small
+            self.write("a.txt", b"x" * 300000)
+            self.write("b.txt", b"y" * 300000)
+            cases = [("type a.txt > E:\\out", 1, b"Write error - output of a.txt\n"),
+                     ("more < a.txt > E:\\out", 1, b"Write error\n"),
+                     ("fc /b a.txt b.txt > E:\\out", 2, b"FC: write error\n")]
+            for line, status, message in cases:
+                with self.subTest(line=line):
+                    r = self.run_line(line)
+                    self.assertEqual((r.returncode, r.stderr), (status, message))
+                    os.remove(os.path.join(small, "out"))
+        finally:
+            subprocess.run(["umount", small])
+
     def test_append_adds_to_the_end(self):
         self.write("a.txt", b"alpha\n")
         self.run_line("type a.txt > out.txt")
