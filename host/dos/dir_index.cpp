@@ -37,7 +37,7 @@ constexpr std::int64_t FINE_MARGIN_NS = 20'000'000;
 constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
 
 constexpr std::size_t MAX_DIRS = 256;
-constexpr std::size_t MAX_NAMES = 2'000'000;
+constexpr std::size_t MAX_NAMES = 1'000'000;
 
 constexpr std::uint32_t WATCH_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
