@@ -140,6 +140,8 @@ void dos_services(RegisterBlock& r) {
       break;
     }
     case 0x2C: {
+      // Read again and again with nothing else between: a delay loop.
+      if (m.clock_reads >= 2) wait_for_time();
       const std::uint32_t ms = pc_time_of_day_ms();
       r.cx = reg_word(static_cast<std::uint8_t>(ms / 3600000u),
                       static_cast<std::uint8_t>(ms / 60000u % 60u));

@@ -85,6 +85,10 @@ void pc_int(std::uint8_t number, RegisterBlock& r) {
     default:
       break;
   }
+  if (number == 0x21 && reg_hi(r.ax) == 0x2C)
+    ++m.clock_reads;
+  else
+    m.clock_reads = 0;
   run_due_ticks();
   pc_call_far(pc_get_vector(number), r);
 }

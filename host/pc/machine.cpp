@@ -3,6 +3,7 @@
 #include "host/pc/machine.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -45,6 +46,7 @@ void pc_reset(const PcConfig& config) {
   m.ticks_run = 0;
   m.ticks_pending = 0;
   m.in_tick = false;
+  m.clock_reads = 0;
   m.host_start = std::chrono::steady_clock::now();
   m.counts = PcCallCounts{};
   m.front_end = front_end;
@@ -89,6 +91,26 @@ void wait_for_input() {
   Machine& m = machine();
   ++m.counts.waits;
   if (m.front_end != nullptr) m.front_end->wait_input(PC_POLL_WAIT_MS);
+  run_due_ticks();
+}
+
+void PcFrontEnd::wait_time(unsigned ms) {
+  pc_default_wait_time(ms);
+}
+
+void pc_default_wait_time(unsigned ms) {
+  if (machine().config.virtual_time)
+    pc_advance_time(ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void wait_for_time() {
+  Machine& m = machine();
+  if (m.front_end != nullptr)
+    m.front_end->wait_time(1);
+  else
+    pc_default_wait_time(1);
   run_due_ticks();
 }
 

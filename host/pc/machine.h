@@ -74,6 +74,7 @@ struct Machine {
   std::uint64_t ticks_run = 0;
   std::uint32_t ticks_pending = 0;  // fell due while interrupts were off
   bool in_tick = false;
+  std::uint32_t clock_reads = 0;  // DOS 2Ch calls in a row with no other call between
   std::chrono::steady_clock::time_point host_start{};
 
   FarHeap heap;
@@ -121,6 +122,8 @@ void vga_reset_registers();
 void notify_screen_changed();
 // The program polled and found nothing: let the front end wait.
 void wait_for_input();
+// The program reads the clock in a loop: let time pass.
+void wait_for_time();
 
 // Services.
 void bios_video(RegisterBlock& r);

@@ -311,7 +311,14 @@ class PcFrontEnd {
   // Video memory or the display state (mode, cursor, blink, Hercules ports)
   // changed. Called often, for every write; keep it cheap (set a flag).
   virtual void screen_changed() {}
+  // The program is waiting for time to pass: it read the time of day (DOS
+  // 2Ch) again with no other service call in between (a delay loop, such as
+  // an animation step). Let about ms milliseconds pass without spinning. The
+  // default is pc_default_wait_time; a presenter may also show the screen.
+  virtual void wait_time(unsigned ms);
 };
+// Virtual time: moves it on by ms. Host time: sleeps for ms.
+void pc_default_wait_time(unsigned ms);
 // Attaches the front end (nullptr detaches: waiting then returns at once).
 void pc_set_front_end(PcFrontEnd* front_end);
 PcFrontEnd* pc_front_end();
@@ -420,9 +427,14 @@ class HeadlessFrontEnd : public PcFrontEnd {
   std::uint32_t dos_calls(std::uint8_t ah) const { return pc_counts().dos[ah]; }
   std::uint32_t mouse_calls(std::uint8_t function) const { return pc_counts().mouse[function]; }
   std::uint32_t waits() const { return waits_; }
+  std::uint32_t time_waits() const { return time_waits_; }
 
   void wait_input(unsigned max_ms) override;
   void screen_changed() override { ++screen_changes_; }
+  void wait_time(unsigned ms) override {
+    ++time_waits_;
+    pc_default_wait_time(ms);
+  }
 
  private:
   struct Action {
@@ -435,4 +447,5 @@ class HeadlessFrontEnd : public PcFrontEnd {
   unsigned idle_count_ = 0;
   std::uint32_t screen_changes_ = 0;
   std::uint32_t waits_ = 0;
+  std::uint32_t time_waits_ = 0;
 };

@@ -158,3 +158,23 @@ TEST_F(DosTest, CallsAreCountedPerFunction) {
   pc_clear_counts();
   EXPECT_EQ(pc_counts().dos[0x0B], 0u);
 }
+
+TEST_F(DosTest, ADelayLoopOnTheClockLetsVirtualTimePass) {
+  auto now = [] {
+    const RegisterBlock r = call(0x21, 0x2C00);
+    return ((reg_hi(r.cx) * 60u + reg_lo(r.cx)) * 60u + reg_hi(r.dx)) * 1000u + reg_lo(r.dx) * 10u;
+  };
+  const std::uint32_t deadline = now() + 40;
+  int reads = 0;
+  while (now() < deadline) ASSERT_LT(++reads, 1000);
+  EXPECT_GE(screen.time_waits(), 40u);
+  EXPECT_LE(screen.time_waits(), 50u);
+  // A single read between other calls never waits.
+  call(0x10, 0x0F00);
+  const std::uint32_t waits = screen.time_waits();
+  for (int i = 0; i < 5; ++i) {
+    now();
+    call(0x10, 0x0F00);
+  }
+  EXPECT_EQ(screen.time_waits(), waits);
+}

@@ -109,3 +109,9 @@ TEST_F(DriverMouseTest, ClockCountsMillisecondsSinceMidnightInHundredths) {
   pc_advance_time(3 * 60 * 1000 + 4567);
   EXPECT_EQ(clock_ms(), 12u * 3600u * 1000u + 3u * 60u * 1000u + 4560u);
 }
+
+TEST_F(DriverMouseTest, WaitingOnTheClockEnds) {
+  const std::uint32_t deadline = clock_ms() + 4;
+  int reads = 0;
+  while (clock_ms() < deadline) ASSERT_LT(++reads, 100);
+}
