@@ -3,6 +3,7 @@
 // decoded keys and mouse reports to the machine.
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,12 +23,14 @@ constexpr std::uint64_t BUSY_REFRESH_MS = 100;
 // wakes the processor a fifth as often.
 constexpr std::uint64_t IDLE_AFTER_MS = 1000;
 constexpr unsigned IDLE_WAIT_MS = 25;
+constexpr std::size_t KEY_BACKLOG_LIMIT = 65536;
 
 class TerminalPresenter : public PcFrontEnd {
  public:
   void start() {
     suspended_ = false;
     pending_.clear();
+    key_backlog_.clear();
     read_size();
     writer_ = TermScreenWriter(80, 25);
     clear_needed_ = true;
@@ -71,6 +74,7 @@ class TerminalPresenter : public PcFrontEnd {
   std::vector<std::uint16_t> cells_;
   std::string out_;
   std::string pending_;  // bytes read but not yet decoded
+  std::deque<std::uint16_t> key_backlog_;
   std::uint64_t pending_since_ = 0;
   std::uint64_t last_refresh_ms_ = 0;
   std::uint32_t changes_ = 0;
@@ -112,7 +116,10 @@ void TerminalPresenter::handle_signals() {
 
 void TerminalPresenter::feed(const TermInput& in) {
   if (in.kind == TermInput::KEY) {
-    pc_push_key(in.key);
+    // Keys beyond the 64 of the type-ahead buffer (a paste) wait here, in order.
+    if (!key_backlog_.empty() || !pc_push_key(in.key)) {
+      if (key_backlog_.size() < KEY_BACKLOG_LIMIT) key_backlog_.push_back(in.key);
+    }
     return;
   }
   if (in.kind != TermInput::MOUSE || in.mouse.wheel) return;
@@ -175,6 +182,12 @@ void TerminalPresenter::wait_input(unsigned max_ms) {
   }
   handle_signals();
   if (dirty_ || clear_needed_) refresh();
+  bool moved = false;
+  while (!key_backlog_.empty() && pc_push_key(key_backlog_.front())) {
+    key_backlog_.pop_front();
+    moved = true;
+  }
+  if (moved) return;  // the program has keys to read
   std::uint64_t now = tty_now_ms();
   if (busy_ || !pending_.empty()) {
     last_activity_ms_ = now;

@@ -251,6 +251,13 @@ class TermcheckTest(unittest.TestCase):
             tmux.literal(text)
             self.expect_event(want, what)
 
+    def test_a_paste_longer_than_the_type_ahead_buffer_loses_no_key(self):
+        tmux = self.start()
+        tmux.literal("x" * 299 + "y")
+        tmux.wait_for(lambda: tmux.line(23).rstrip() == "events 300", "300 events")
+        self.assertEqual(tmux.line(24).rstrip(), "key 0079h")
+        self.finish()
+
     def test_lone_escape_is_told_from_a_sequence_by_a_pause(self):
         tmux = self.start()
         tmux.keys("Escape")
@@ -325,6 +332,26 @@ class TermcheckTest(unittest.TestCase):
         self.assertNotIn("-icanon", text)
         self.assertEqual(tmux.flag("alternate_on"), "0")
         self.assertEqual(tmux.flag("mouse_any_flag"), "0")
+
+    def test_stop_gives_the_terminal_back_and_continuing_repaints(self):
+        tmux = self.start()
+        child = tmux.pane_child()
+        os.kill(child, signal.SIGTSTP)
+        tmux.wait_for(lambda: tmux.flag("alternate_on") == "0", "the normal screen")
+        self.assertEqual(tmux.flag("mouse_any_flag"), "0")
+        self.assertEqual(tmux.flag("cursor_flag"), "1")
+        tmux.type_line("fg")
+        self.wait_for_line(0, "KELDAR terminal check")
+        self.assertEqual(tmux.flag("alternate_on"), "1")
+        self.assertEqual(tmux.flag("mouse_any_flag"), "1")
+        self.check_code_page(tmux.lines(), "after continuing")
+        tmux.keys("F3")
+        self.expect_event("key 3D00h", "keys after continuing")
+        # The shell went on with its line when the job stopped: wait for the
+        # program itself to end.
+        tmux.keys("Escape", "Escape")
+        tmux.wait_for(lambda: tmux.pane_child() is None, "termcheck to end")
+        self.assertEqual(tmux.flag("alternate_on"), "0")
 
     def test_sigint_arrives_as_ctrl_c(self):
         tmux = self.start()
