@@ -181,3 +181,20 @@ TEST_F(DriverGraphicsTest, FreshGraphicsShadowHoldsBlanksAndThenTheCellsWritten)
   drv_copy_cells(screen_cell(SEG_GRAPHICS, 10, 29), source, 3);
   EXPECT_EQ(pc_counts().video_writes, 0u);
 }
+
+TEST_F(DriverGraphicsTest, SuspendStopsGraphicsCopiesToo) {
+  use_font(14);
+  const struct {
+    std::uint16_t mode, seg;
+  } cases[] = {{MODE_HERCULES, SEG_MONO}, {MODE_EGA_640_350, SEG_GRAPHICS}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(drv_set_mode(c.mode, c.seg, 1), 0);
+    driver_state.suspend = OUTPUT_SUSPENDED;
+    pc_clear_counts();
+    drv_copy_cells(screen_cell(c.seg, 0, 0), cells(repeat(0x0741, 8)), 8);
+    EXPECT_EQ(pc_counts().video_writes, 0u) << c.mode;
+    EXPECT_EQ(pc_counts().port_writes, 0u) << c.mode;
+    EXPECT_EQ(pc_peek16(far_ptr(driver_state.shadow_seg, 0)), 0x0720) << c.mode;
+    driver_state.suspend = 0;
+  }
+}
