@@ -8,6 +8,8 @@
    `keldar SRC DST /s /y` against `rsync -a --update` and `cp -a`.
 3. Peak memory (GNU time -v) of `keldar A B /i /s` for M and N files, with
    rsync's for reference.
+4. Copy new files into one flat directory (1,000 and 3,000 files), against
+   cp -a: shows how the cost grows with the size of the receiving directory.
 
 Usage: bench_sync.py [build-dir] [--files N] [--copy-files M] [--runs R]
 """
@@ -125,6 +127,26 @@ def main():
               "rsync -n -a %d KiB, %d KiB (x%.2f)"
               % (args.copy_files, small_k, args.files, large_k, large_k / small_k, small_r,
                  large_r, large_r / small_r))
+
+        # 4. One flat directory receiving every file.
+        flat = []
+        for count in (1000, 3000):
+            fsrc, fdst = os.path.join(work, "FLAT%d" % count), os.path.join(work, "FDST")
+            os.makedirs(fsrc)
+            for i in range(count):
+                with open(os.path.join(fsrc, "f%05d.txt" % i), "w") as f:
+                    f.write("x" * 50)
+
+            def empty_flat():
+                shutil.rmtree(fdst, ignore_errors=True)
+                os.makedirs(fdst)
+
+            t_keldar = timed([keldar, os.path.basename(fsrc), "FDST", "/y"], work, env, 1, empty_flat)
+            t_cp = timed(["cp", "-a", fsrc + "/.", "FDST/"], work, env, 1, empty_flat)
+            flat.append(t_keldar)
+            print("copy %d new files into one directory: keldar /y %.2f s   cp -a %.2f s   ratio %.0f"
+                  % (count, t_keldar, t_cp, t_keldar / t_cp))
+        print("flat directory: 3x the files took %.1fx the time" % (flat[1] / flat[0]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
