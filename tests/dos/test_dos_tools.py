@@ -488,6 +488,33 @@ class Xcopy(DosCase):
         self.assertEqual(r.returncode, 4)
         self.assertFalse(os.path.exists(self.path("other")))
 
+    def test_subdirectories_dates_and_questions(self):
+        old = STAMP_NS - 400 * 86400 * 10**9  # about a year before
+        self.write("src/a.txt", b"a")
+        self.write("src/old.txt", b"o", mtime_ns=old)
+        self.write("src/deep/b.txt", b"b")
+        self.write("src/empty/.hidden", b"h")
+        self.write("src/.hid/c.txt", b"c")
+        r = self.run_line("xcopy src dst1\\ /s")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, b"src\\a.txt\nsrc\\old.txt\nsrc\\deep\\b.txt\n3 File(s) copied\n")
+        self.assertEqual(self.listing("dst1"), ["a.txt", "deep", "old.txt"])
+        self.assertEqual(self.read("dst1/deep/b.txt"), b"b")
+        r = self.run_line("xcopy src dst2\\ /s /e")
+        self.assertEqual(self.listing("dst2"), ["a.txt", "deep", "empty", "old.txt"])
+        self.assertEqual(self.listing("dst2/empty"), [])
+        r = self.run_line("xcopy src\\*.txt dst3\\ /d:03-01-2024")
+        self.assertEqual(self.listing("dst3"), ["a.txt"])
+        r = self.run_line("xcopy src dst3 /d:13-01-2024")
+        self.assertEqual((r.returncode, r.stderr), (4, b"Invalid date\n"))
+        r = self.run_line("xcopy src\\*.txt dst4\\ /p", stdin=b"n\ny\n")
+        self.assertEqual(r.stdout, b"src\\a.txt (Y/N)?n\nsrc\\old.txt (Y/N)?y\n1 File(s) copied\n")
+        self.assertEqual(self.listing("dst4"), ["old.txt"])
+        r = self.run_line("xcopy src src\\deep /s")
+        self.assertEqual((r.returncode, r.stderr), (4, b"Cannot perform a cyclic copy\n"))
+        r = self.run_line("xcopy src dst5\\ /q")
+        self.assertEqual((r.returncode, r.stderr), (4, b"Invalid switch - /q\n"))
+
     def test_full_disk_is_status_5_and_keeps_the_old_target(self):
         self.write("big.dat", os.urandom(512 * 1024))
         self.write("sub/big.dat", b"the old target\n")
