@@ -87,6 +87,8 @@ int drv_set_mode(std::uint16_t mode, std::uint16_t screen_seg, std::uint16_t wan
       }
     }
   }
+  // A switch clears the screen, and with it any cursor block drawn there.
+  if (switched || mode != d.mode) d.cur_drawn = 0;
   d.mode = mode;
 
   if (want_shadow == 0) {

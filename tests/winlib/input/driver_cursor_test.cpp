@@ -138,3 +138,18 @@ TEST_F(DriverCursorTest, BlinkHandlerFlipsTheBlockOnTimerTicks) {
   pc_tick();
   EXPECT_EQ(driver_state.cur_drawn, 1);
 }
+
+TEST_F(DriverCursorTest, AModeSwitchForgetsTheBlockItCleared) {
+  drv_cursor(CUR_SET_SHAPE, 14, 15);
+  ASSERT_EQ(driver_state.cur_drawn, 1);
+  ASSERT_EQ(drv_set_mode(MODE_DIRECT, SEG_COLOUR, 0), 0);
+  ASSERT_EQ(drv_set_mode(MODE_VGA_640_480, SEG_GRAPHICS, 0), 0);
+  EXPECT_EQ(driver_state.cur_drawn, 0);
+  // Drawing anew leaves exactly one block, nowhere an old one inverted back.
+  drv_cursor(CUR_SET_POS, 1, 1);
+  EXPECT_TRUE(cell_is_black(0, 0));
+  EXPECT_TRUE(cell_is_black(1, 1));
+  drv_cursor(CUR_SET_SHAPE, 14, 15);
+  EXPECT_TRUE(cell_lines_are(1, 1, 14, 15, 15));
+  EXPECT_TRUE(cell_is_black(0, 0));
+}
