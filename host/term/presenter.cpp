@@ -42,10 +42,9 @@ class TerminalPresenter : public PcFrontEnd {
   void screen_changed() override {
     dirty_ = true;
     busy_ = true;
-    // Cheap most of the time: the clock is read every 256th change.
-    if ((++changes_ & 0xFF) == 0 && tty_now_ms() - last_refresh_ms_ >= BUSY_REFRESH_MS) {
+    // Cheap most of the time: the clock is read every 16th change.
+    if ((++changes_ & 0x0F) == 0 && tty_now_ms() - last_refresh_ms_ >= BUSY_REFRESH_MS) {
       refresh();
-      dirty_ = true;  // the write that called us may not have landed yet
     }
   }
 
@@ -67,6 +66,7 @@ class TerminalPresenter : public PcFrontEnd {
   void read_input();
   bool decode_pending(bool final);
   void feed(const TermInput& in);
+  void push_key(std::uint16_t key);
   void show_size_message(int need_columns, int need_rows);
   [[noreturn]] void terminal_lost();
 
@@ -99,7 +99,7 @@ void TerminalPresenter::terminal_lost() {
 }
 
 void TerminalPresenter::handle_signals() {
-  if (tty_take_interrupt()) pc_push_key(0x0003);
+  if (tty_take_interrupt()) push_key(0x0003);  // as Ctrl+C
   if (tty_take_continued() && !suspended_) {
     // Back from a stop: the shell may have changed the modes meanwhile.
     tty_leave();
@@ -114,12 +114,16 @@ void TerminalPresenter::handle_signals() {
   }
 }
 
+void TerminalPresenter::push_key(std::uint16_t key) {
+  // Keys beyond the 64 of the type-ahead buffer (a paste) wait here, in order.
+  if (!key_backlog_.empty() || !pc_push_key(key)) {
+    if (key_backlog_.size() < KEY_BACKLOG_LIMIT) key_backlog_.push_back(key);
+  }
+}
+
 void TerminalPresenter::feed(const TermInput& in) {
   if (in.kind == TermInput::KEY) {
-    // Keys beyond the 64 of the type-ahead buffer (a paste) wait here, in order.
-    if (!key_backlog_.empty() || !pc_push_key(in.key)) {
-      if (key_backlog_.size() < KEY_BACKLOG_LIMIT) key_backlog_.push_back(in.key);
-    }
+    push_key(in.key);
     return;
   }
   if (in.kind != TermInput::MOUSE || in.mouse.wheel) return;
@@ -325,6 +329,8 @@ void TerminalPresenter::resume() {
   suspended_ = false;
   tty_enter();
   tty_take_continued();
+  // An interrupt typed while the command ran was the command's.
+  tty_take_interrupt();
   read_size();
   clear_needed_ = true;
   refresh();

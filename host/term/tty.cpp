@@ -172,6 +172,8 @@ void read_capabilities() {
   if (::setupterm(nullptr, tty_fd, &status) == 0) {
     int colours = ::tigetnum(const_cast<char*>("colors"));
     if (colours > 0) capabilities.colours = colours;
+    char* smcup = ::tigetstr(const_cast<char*>("smcup"));
+    capabilities.alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1);
     ::del_curterm(cur_term);
   }
 }
@@ -193,6 +195,11 @@ void build_mode_texts() {
   append(leave_text, sizeof leave_text, leave_length,
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m");
   if (capabilities.cursor_shapes) append(leave_text, sizeof leave_text, leave_length, "\x1b[0 q");
+  // Without an alternate screen (the Linux console) the program's screen is
+  // wiped instead of left behind.
+  if (!capabilities.alternate_screen) {
+    append(leave_text, sizeof leave_text, leave_length, "\x1b[2J\x1b[H");
+  }
   append(leave_text, sizeof leave_text, leave_length, "\x1b[?7h\x1b[?25h\x1b[?1049l");
 }
 

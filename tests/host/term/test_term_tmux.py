@@ -212,6 +212,18 @@ class TermcheckTest(unittest.TestCase):
         self.assertEqual(tmux.flag("mouse_sgr_flag"), "1")
         self.finish()
 
+    def test_linux_console_gets_bold_for_bright_colours(self):
+        # The Linux console's terminfo has 8 colours and no alternate screen.
+        tmux = self.start(prefix="TERM=linux ")
+        cells = tmux.cells()
+        self.check_code_page(tmux.lines(), "TERM=linux")
+        for attr in range(16):
+            ch, fg, bg, flags = cells[19][4 + 2 * attr]
+            self.assertEqual((ch, fg, bg), ("█", 30 + ANSI_OF_PC[attr & 7], 40), "%02Xh" % attr)
+            self.assertEqual(1 in flags, attr >= 8, "bold for bright, attribute %02Xh" % attr)
+        self.finish()
+        self.assertIn("\nstatus 0", tmux.text())
+
     def test_larger_terminal_shows_the_screen_at_the_top_left(self):
         tmux = self.start(100, 30)
         lines = tmux.lines()
