@@ -135,7 +135,10 @@ std::size_t pc_near_in_use();
 //                   start/end) and 0Eh/0Fh (cursor location) are what the
 //                   display shows.
 //   3B8h (out)      Hercules mode control: bit 1 graphics, bit 3 video on,
-//                   bit 5 blink, bit 7 page 1 (B800h).
+//                   bit 5 blink, bit 7 page 1 (B800h). Once graphics are
+//                   allowed (3BFh bit 0) the Hercules card is the display
+//                   shown, in graphics or in mono text at B000h, until a BIOS
+//                   mode switch.
 //   3BFh (out)      Hercules configuration: bit 0 allow graphics, bit 1 allow
 //                   page 1.
 //   3C4h/3C5h       sequencer index/data; register 2 is the map mask.
@@ -195,7 +198,8 @@ inline void set_hi(std::uint16_t& w, std::uint8_t v) {
 //       B800h, 07h text 80x25 mono at B000h, 0Dh 320x200, 0Eh 640x200, 10h
 //       640x350, 11h 640x480 2 colours, 12h 640x480 16 colours (planes at
 //       A000h); any other mode is ignored. Makes the EGA/VGA the active
-//       display (see Hercules below).
+//       display again after the Hercules ports made the Hercules card the
+//       one shown (see the ports).
 //   01h cursor shape CH start (bit 5 hides it), CL end.
 //   02h cursor position BH page, DH row, DL column.   03h read it back, with
 //       the shape in CH/CL.
@@ -217,7 +221,11 @@ inline void set_hi(std::uint16_t& w, std::uint8_t v) {
 //   0Ch flush the type-ahead, then run function AL (01h, 06h, 07h, 08h).
 //   25h set vector AL to DS:DX.   35h get vector AL into ES:BX.
 //   2Ah date: CX year, DH month, DL day, AL weekday.
-//   2Ch time: CH hours, CL minutes, DH seconds, DL hundredths.
+//   2Ch time: CH hours, CL minutes, DH seconds, DL hundredths. A program
+//       that reads it again and again with no other call between is waiting
+//       for time: from the third read on, each lets about 1 ms pass first
+//       (PcFrontEnd::wait_time), so delay loops never spin and end under
+//       virtual time too.
 // Mouse driver, int 33h (AX): 00h reset (AX FFFFh, BX buttons; pointer
 //   hidden, count -1, centred, limits the whole screen), 01h show, 02h hide,
 //   03h position (CX, DX) and buttons (BX), 04h set position CX, DX, 05h/06h
