@@ -223,7 +223,7 @@ inline void set_hi(std::uint16_t& w, std::uint8_t v) {
 //   2Ah date: CX year, DH month, DL day, AL weekday.
 //   2Ch time: CH hours, CL minutes, DH seconds, DL hundredths. A program
 //       that reads it again and again with no other call between is waiting
-//       for time: from the third read on, each lets about 1 ms pass first
+//       for time: from the second read in a row on, each lets about 1 ms pass
 //       (PcFrontEnd::wait_time), so delay loops never spin and end under
 //       virtual time too.
 // Mouse driver, int 33h (AX): 00h reset (AX FFFFh, BX buttons; pointer
