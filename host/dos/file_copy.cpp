@@ -173,7 +173,8 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     if (errno_out) *errno_out = err;
     return s;
   };
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO must not hang the copy before it is seen to be one.
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
     err = errno;
     return fail(CopyStatus::source_error);
@@ -184,6 +185,7 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     close(in);
     return fail(CopyStatus::source_error);
   }
+  fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
   mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IWUSR;
   std::string dir = directory_of(target);
   CopySignalGuard guard;

@@ -115,6 +115,9 @@ TEST_P(FileCopy, ReportsSourceAndTargetErrors) {
   EXPECT_EQ(dos_copy_file(path("nosuch"), path("dst"), &err), CopyStatus::source_error);
   EXPECT_EQ(err, ENOENT);
   EXPECT_EQ(dos_copy_file(dir_, path("dst")), CopyStatus::source_error);
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+  EXPECT_EQ(dos_copy_file(path("fifo"), path("dst")), CopyStatus::source_error) << "no hang";
+  unlink(path("fifo").c_str());
   EXPECT_EQ(dos_copy_file(path("src.txt"), path("missing/dst"), &err), CopyStatus::target_error);
   EXPECT_EQ(err, ENOENT);
   EXPECT_EQ(listing(), std::set<std::string>{"src.txt"});
