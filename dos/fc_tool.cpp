@@ -141,7 +141,10 @@ int fc_tool(const std::vector<std::string>& args, ToolIO io) {
   options.binary = binary_switch || (!line_switch && binary_extension(files[0]));
   std::FILE* files_open[2] = {nullptr, nullptr};
   for (int k = 0; k < 2; ++k) {
-    files_open[k] = dos_open_file(files[k], "rb");
+    // Only files: a directory, a device or a FIFO is never read (nor waited on).
+    std::uint8_t attrib = 0;
+    bool is_file = dos_get_attrib(files[k], attrib) && !(attrib & (ATTR_DIRECTORY | ATTR_SYSTEM));
+    files_open[k] = is_file ? dos_open_file(files[k], "rb") : nullptr;
     if (!files_open[k]) {
       if (files_open[0]) std::fclose(files_open[0]);
       std::fprintf(io.err, "FC: cannot open %s - No such file or directory\n", files[k].c_str());

@@ -571,6 +571,10 @@ class Fc(DosCase):
         r = self.run_line("fc one.txt nosuch.txt")
         self.assertEqual((r.returncode, r.stderr),
                          (2, b"FC: cannot open nosuch.txt - No such file or directory\n"))
+        os.mkfifo(self.path("fifo"))
+        for line in ["fc one.txt fifo", "fc fifo one.txt", "fc /b one.txt C:\\"]:
+            r = self.run_line(line)
+            self.assertEqual(r.returncode, 2, line)
         r = self.run_line("fc one.txt")
         self.assertEqual(r.returncode, 2)
         self.assertIn(b"FC", r.stderr)
