@@ -63,7 +63,3 @@ int is_text_file(std::string_view path);
 
 // A name on one side only: copy it over, or (/e) erase it where it is.
 void handle_one_sided(PathSpec& has_file, PathSpec& other);
-
-// The warning for a name the scan leaves alone (a host name that cannot stand
-// in a DOS path, a directory loop, ...).
-void warn_skipped(std::string_view path, std::string_view reason);

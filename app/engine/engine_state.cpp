@@ -8,8 +8,3 @@ std::uint16_t have2 = 0;
 std::uint16_t pair_class = CLASS_NONE;
 EntryStamp stamp1;
 EntryStamp stamp2;
-
-void warn_skipped(std::string_view path, std::string_view reason) {
-  show("\nWarning: Skipping '%.*s' (%.*s)\n", static_cast<int>(path.size()), path.data(),
-       static_cast<int>(reason.size()), reason.data());
-}

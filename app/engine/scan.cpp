@@ -29,6 +29,13 @@ struct OpenDirsGuard {
   OpenDirsGuard& operator=(const OpenDirsGuard&) = delete;
 };
 
+// The warning for a name the scan leaves alone (a host name that cannot stand
+// in a DOS path, a directory loop, ...).
+void warn_skipped(std::string_view path, std::string_view reason) {
+  show("\nWarning: Skipping '%.*s' (%.*s)\n", static_cast<int>(path.size()), path.data(),
+       static_cast<int>(reason.size()), reason.data());
+}
+
 bool listing_shown() {
   return !check_pass || run_options.compare_only;
 }
