@@ -1,8 +1,8 @@
 // The bundled interpreter's processes: a pipe of programs and internal
 // commands, each in its own process, with real pipes between them.
 #include <fcntl.h>
-#include <stdio_ext.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
