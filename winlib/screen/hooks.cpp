@@ -8,8 +8,10 @@ int hook_default_set_mode(int, int) {
 int hook_default_notify(Window*, int) {
   return 0;
 }
-int hook_default_change(Window*, int, int, int, int, int, int) {
-  return 0;
+int hook_default_change(Window* window, int op, int phase, int a, int b, int c, int d) {
+  if (window == nullptr || window->geometry == nullptr) return 0;
+  WindowEventRoutine own = window->geometry->own_handler;
+  return own != nullptr ? own(window, op, phase, a, b, c, d) : 0;
 }
 int hook_default_get_event(InputEvent*) {
   return key_read();

@@ -28,3 +28,29 @@ TEST_F(Hooks, TheDefaultEventSourceReadsKeysThroughDos) {
 }
 
 }  // namespace
+
+namespace {
+
+int own_calls = 0;
+int own_args[7];
+int own_routine(Window* window, int op, int phase, int a, int b, int c, int d) {
+  ++own_calls;
+  int args[7] = {window != nullptr, op, phase, a, b, c, d};
+  for (int i = 0; i < 7; ++i) own_args[i] = args[i];
+  return 42;
+}
+
+TEST_F(Hooks, TheDefaultChangeListenerCallsTheWindowsOwnRoutine) {
+  ViewGeometry geometry;
+  Window window;
+  window.geometry = &geometry;
+  own_calls = 0;
+  EXPECT_EQ(hook_change(&window, WEV_MOVE, WEV_BEFORE, 1, 2, 3, 4), 0) << "no own routine";
+  geometry.own_handler = own_routine;
+  EXPECT_EQ(hook_change(&window, WEV_MOVE, WEV_BEFORE, 1, 2, 3, 4), 42);
+  EXPECT_EQ(own_calls, 1);
+  int expected[7] = {1, WEV_MOVE, WEV_BEFORE, 1, 2, 3, 4};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(own_args[i], expected[i]) << "argument " << i;
+}
+
+}  // namespace
