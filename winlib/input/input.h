@@ -137,3 +137,308 @@ void mou_save_state(FarPtr buffer);
 void mou_restore_state(FarPtr buffer);
 // Milliseconds since midnight from DOS function 2Ch (10 ms steps).
 std::uint32_t clock_ms();
+
+// ===========================================================================
+// Input events
+//
+// The keyboard (DOS function 06h) and the mouse driver merged into one stream
+// of InputEvent records, with hot keys, mouse regions, the help key and the
+// idle hook. Input is polled; waiting goes through the emulated PC's console
+// poll, which lets the front end sleep, so an idle wait does not spin.
+// ===========================================================================
+
+#include "winlib/screen/screen.h"
+
+// ---------------------------------------------------------------------------
+// Key codes: a character (1-255) in the low byte, or an extended key's scan
+// code * 256.
+constexpr int KEY_QUEUE_SIZE = 64;
+constexpr std::uint16_t HELP_KEY = 0x3B00;  // F1, the default of setting 31
+constexpr std::uint16_t KEY_CTRL_C = 0x0003;
+constexpr std::uint16_t KEY_ESC = 0x001B;
+constexpr std::uint16_t KEY_HOME = 0x4700;
+constexpr std::uint16_t KEY_END = 0x4F00;
+constexpr std::uint16_t KEY_LEFT = 0x4B00;
+constexpr std::uint16_t KEY_RIGHT = 0x4D00;
+constexpr std::uint16_t KEY_UP = 0x4800;
+constexpr std::uint16_t KEY_DOWN = 0x5000;
+constexpr std::uint16_t KEY_PGUP = 0x4900;
+constexpr std::uint16_t KEY_PGDN = 0x5100;
+// The movement keys in the order of the menus' movement table.
+constexpr std::uint16_t MOVEMENT_KEYS[8] = {KEY_HOME, KEY_END,  KEY_LEFT, KEY_RIGHT,
+                                            KEY_UP,   KEY_DOWN, KEY_PGUP, KEY_PGDN};
+
+// Mouse event codes: F000h, bit 4 press, bit 5 release, bit 6 move, bit 7
+// drag; bits 0-2 the button.
+constexpr std::uint16_t MOUSE_CODE = 0xF000;
+constexpr std::uint16_t MOUSE_PRESS = 0xF010;
+constexpr std::uint16_t MOUSE_RELEASE = 0xF020;
+constexpr std::uint16_t MOUSE_MOVE = 0xF040;  // moved to another cell, no button held
+constexpr std::uint16_t MOUSE_DRAG = 0xF080;
+constexpr std::uint16_t BUTTON_LEFT = 1;  // button bits, as in the driver's mask
+constexpr std::uint16_t BUTTON_RIGHT = 2;
+constexpr std::uint16_t BUTTON_MIDDLE = 4;
+constexpr std::uint16_t MOUSE_LEFT_PRESS = 0xF011;
+constexpr std::uint16_t MOUSE_RIGHT_PRESS = 0xF012;
+constexpr std::uint16_t MOUSE_MIDDLE_PRESS = 0xF014;
+constexpr std::uint16_t MOUSE_LEFT_RELEASE = 0xF021;
+constexpr std::uint16_t MOUSE_RIGHT_RELEASE = 0xF022;
+constexpr std::uint16_t MOUSE_MIDDLE_RELEASE = 0xF024;
+constexpr std::uint16_t MOUSE_LEFT_DRAG = 0xF081;
+constexpr std::uint16_t MOUSE_RIGHT_DRAG = 0xF082;
+constexpr std::uint16_t MOUSE_MIDDLE_DRAG = 0xF084;
+inline bool is_mouse_code(int code) {
+  return (code & 0xF000) == 0xF000;
+}
+inline bool is_mouse_press(int code) {
+  return (code & 0xF010) == 0xF010;
+}
+inline bool is_mouse_release(int code) {
+  return (code & 0xF020) == 0xF020;
+}
+inline bool is_mouse_drag(int code) {
+  return (code & 0xF080) == 0xF080;
+}
+
+// One event. Key events: code, the scope window, x -1, time. Mouse events:
+// the uppermost window at the pointer and the content cell there (see
+// post_mouse_event), the pointer in mouse units, the button mask when queued,
+// the press or release count.
+struct InputEvent {
+  std::uint16_t code = 0;
+  Window* window = nullptr;
+  std::int16_t region_value = 0;  // value of the region that matched (region_find)
+  std::int16_t x = 0, y = 0;      // pointer in mouse units; x -1 for a key
+  std::int16_t col = 0, row = 0;  // content cell; -1 without a window
+  std::uint16_t buttons = 0;      // bit 0 left, bit 1 right, bit 2 middle
+  std::uint16_t count = 0;        // presses or releases counted since the last poll
+  std::uint32_t time = 0;         // clock_ms when read or queued
+};
+
+// Procedures handed to the input layer.
+using HotKeyProcedure = void (*)(int key);
+using RegionProcedure = void (*)(InputEvent* event);
+using HelpHook = void (*)(const char* topic);
+using IdleHook = void (*)(std::uint32_t keys_read, std::uint32_t mouse_events_queued);
+
+// A hot key, on the near heap; the list (winlib_state.hotkeys) is sorted by
+// key, the newest of several bindings of one key first.
+struct HotKey {
+  std::uint16_t key = 0;
+  std::uint16_t busy = 0;  // nonzero while its procedure runs
+  HotKey* next = nullptr;
+  HotKeyProcedure procedure = nullptr;
+  Window* window = nullptr;  // 0, or the window whose family the key is limited to
+};
+
+// A mouse region, on the near heap, in its window's list (Window::regions),
+// newest first. Coordinates are content cells; 7FFFh is the right border
+// column (x) or bottom border row (y); 7000h-7FFEh count back from the last
+// visible column or row (7FFEh is the last one).
+constexpr std::int16_t REGION_BORDER = 0x7FFF;
+constexpr std::int16_t REGION_RELATIVE = 0x7000;
+struct MouseRegion {
+  MouseRegion* next = nullptr;
+  std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::uint16_t code = 0;  // the one event code the region answers
+  std::uint16_t busy = 0;  // nonzero while its procedure runs
+  std::int16_t value = 0;  // copied into region_value of a matching event
+  RegionProcedure procedure = nullptr;
+};
+
+// The event record the forms, fields and menus pass to the hook slots.
+extern InputEvent current_event;
+
+// Layout of the words LibraryState keeps for this module: hotkeys and
+// hotkey_enable; keys_read and mouse_events_queued; scope_window;
+// module_words[4] is set while the help hook runs from a menu item, and
+// module_words[5] while the idle hook runs.
+constexpr int WORD_HELP_ACTIVE = 4;
+constexpr int WORD_IDLE_BUSY = 5;
+
+// --- Keyboard ---------------------------------------------------------------
+// 1 if a key is queued (after hot keys had their turn), 0 if none; with no key
+// at all calls the idle hook.
+int key_poll();
+// The next key not taken by a hot key; waits.
+int key_read();
+// The key queue: appending at the tail (operation 151) and putting back at the
+// head (operation 97); 0, or -1 with code 37 when the queue is full.
+int key_queue_append(int key);
+int key_unget(int key);
+// Number of keys queued now.
+int key_queue_count();
+// Empties the key queue and the DOS type-ahead.
+void key_flush();
+
+// --- Hot keys ---------------------------------------------------------------
+// Operation 149. Key -1 adds 1 to the enable count. -1 with code 1 (null
+// procedure), 8 (invalid window) or 6 (no memory).
+int hotkey_add(int key, HotKeyProcedure procedure, Window* window);
+// Operation 150. Key -1 takes 1 from the enable count; -1 with code 38 when no
+// entry has that key and window.
+int hotkey_remove(int key, Window* window);
+// 1 if a hot key took the key, else 0.
+int hotkey_dispatch(int key);
+
+// --- Mouse ------------------------------------------------------------------
+constexpr int MOUSE_QUEUE_SIZE = 16;
+// 0, or -1 when no mouse driver answers (the default hook slots stay).
+int mouse_init();
+// Install (enable) or take back (disable) the mouse values of hook slots 3-8;
+// -1 when no mouse is present.
+int mouse_enable();
+int mouse_disable();
+// Resets the mouse driver (the pointer goes) and clears enabled.
+void mouse_shutdown();
+// Queues the presses, releases, drags and moves since the last poll; nonzero
+// when the mouse queue holds events.
+int mouse_poll();
+// Queues one mouse event at (x, y) in mouse units: the code, or -1 when the
+// queue is full (the event is lost).
+int post_mouse_event(int code, int count, int x, int y);
+// Queues a ready-made record (time filled in when 0): the code, or -1.
+int post_event_record(const InputEvent* event);
+// Puts an event back at the head of the mouse queue: the code, or -1 when full.
+int mouse_unget_event(InputEvent* event);
+// Number of mouse events queued now.
+int mouse_queue_count();
+// Takes the head of the mouse queue into *event: 1, or 0 when empty.
+int mouse_take_event(InputEvent* event);
+// Empties the mouse queue.
+void mouse_flush();
+// The content cell of a screen cell in a window: -1 left of (above) the view,
+// content_w (content_h) right of (below) it.
+void content_cell_of(const Window* window, int column, int row, std::int16_t* col,
+                     std::int16_t* row_out);
+// The window under the pointer (none: 0) and its content cell.
+Window* pointer_window(int* col, int* row);
+// The pointer now as an event record: code 0, count 0.
+void mouse_snapshot(InputEvent* event);
+// Waits up to wait_ms for a second press of the button (1, 2 or 4) after
+// one was seen: 1 for a double press (a press count above 1 counts too).
+int mouse_double_press(int button, int wait_ms, int first_count = 1);
+// Discards the driver's pending press and release counts.
+void mouse_clear_counts();
+// Saves the mouse driver's state on a list: an identifier above 0, or -1 with
+// code 2 (no far memory) or 6 (no near memory).
+int mouse_push_state();
+// Restores a saved state (0: the newest) and drops it and every state saved
+// after it: 0, or -1 with code 13 when it is not on the list.
+int mouse_pop_state(int id = 0);
+// Limits the pointer to a window's view (0: the whole screen); -1 with code 8
+// for an invalid window.
+int confine_pointer(Window* window);
+// Hook slot 8's mouse value: 1 hides the pointer in graphics modes (nonzero
+// when it did), 0 shows it again.
+int mouse_pointer_guard(int hide);
+
+// --- The event stream -------------------------------------------------------
+// The next event: mouse events taken by a region are not returned; waits.
+int next_event(InputEvent* event);
+// As next_event, but every mouse event is returned (no region dispatch).
+int read_event(InputEvent* event);
+// The previous scope window.
+Window* set_scope_window(Window* window);
+// The previous idle hook.
+IdleHook set_idle_hook(IdleHook hook);
+
+// --- Mouse regions ----------------------------------------------------------
+// Operation 170: 0, or -1 with code 8, 1 or 6. The region's value is 0.
+int region_add(Window* window, int x1, int y1, int x2, int y2, RegionProcedure procedure, int code);
+// With a value, and no checks of the window or the procedure (code 6 only).
+int region_add(Window* window, int x1, int y1, int x2, int y2, RegionProcedure procedure, int code,
+               int value);
+// Code 0 removes every region of the rectangle; -1 when nothing matched.
+int region_remove(Window* window, int x1, int y1, int x2, int y2, int code);
+// The region that takes the event (its value copied into region_value), or none.
+MouseRegion* region_find(InputEvent* event);
+// 1 if a region took the event, else 0.
+int region_dispatch(InputEvent* event);
+
+// --- Help key ---------------------------------------------------------------
+void set_help_hook(HelpHook hook);
+// 1 when key is the help key (setting 31): the hook, if any, got the topic.
+int help_key_field(int key, const char* help_topic);
+// 1 when key is the help key: the window's cursor goes to the item's place
+// (x, y), the hardware cursor there, and the hook gets the topic.
+int help_key_item(int key, Window* window, int item_x, int item_y, const char* help_topic);
+// The hardware cursor's place; 2 while help runs from a menu item, 1 while the
+// cursor is shown, else 0.
+int help_state(int* column, int* row);
+
+// ===========================================================================
+// Scroll bars
+//
+// A scroll bar is a one-cell-thick child window (kind 80h) over the right or
+// bottom border of the window it scrolls. It shows where the view lies in the
+// content and moves the view with the mouse.
+// ===========================================================================
+
+constexpr std::uint8_t KIND_BAR = 0x80;       // the window is a scroll bar
+constexpr std::uint8_t KIND_HAS_VBAR = 0x01;  // the window carries a vertical bar
+constexpr std::uint8_t KIND_HAS_HBAR = 0x02;  // ... a horizontal bar
+constexpr int OP_SCROLLBAR_CREATE = 124;
+constexpr int ERR_BAR_EXISTS = 15;  // the parent is a bar, or has a bar of that orientation
+constexpr int ERR_NOT_BAR = 31;     // the window is not a scroll bar
+constexpr int ERR_BAR_FIELD = 7;    // scrollbar_setting field outside 1-12
+// Notification code of hook slot 1 that asks for every bar of a window.
+constexpr int NOTIFY_BARS = 8;
+
+// A bar's own record (Window::bar_data), on the near heap.
+struct ScrollBar {
+  std::uint16_t end_glyph;    // last cell
+  std::uint16_t start_glyph;  // cell 0
+  std::uint16_t thumb_glyph;
+  std::uint16_t track_glyph;
+  std::uint16_t repeat_ms;       // auto-repeat interval
+  std::uint16_t first_delay_ms;  // delay before the first repeat
+  std::uint16_t end_attr;
+  std::uint16_t start_attr;
+  std::uint16_t thumb_attr;
+  std::uint16_t track_attr;
+  std::uint16_t follows_parent;  // nonzero: moves, resizes, raise, lower, hide, show with it
+  std::uint16_t vertical;        // 1 vertical, 0 horizontal
+  std::uint16_t follow_cursor;   // nonzero: shows and moves the parent's cursor
+  std::int16_t last_value;       // value the thumb was drawn for; -1 forces a redraw
+};
+
+// Field numbers of scrollbar_setting.
+constexpr int BAR_END_GLYPH = 1;
+constexpr int BAR_START_GLYPH = 2;
+constexpr int BAR_THUMB_GLYPH = 3;
+constexpr int BAR_TRACK_GLYPH = 4;
+constexpr int BAR_REPEAT_MS = 5;
+constexpr int BAR_FIRST_DELAY_MS = 6;
+constexpr int BAR_END_ATTR = 7;
+constexpr int BAR_START_ATTR = 8;
+constexpr int BAR_THUMB_ATTR = 9;
+constexpr int BAR_TRACK_ATTR = 10;
+constexpr int BAR_FOLLOWS_PARENT = 11;
+constexpr int BAR_FOLLOW_CURSOR = 12;
+
+// Operation 124: the bar window, or none with code 8, 15, 6 or window_open's.
+// A null procedure gives the standard one, scrollbar_mouse.
+Window* scrollbar_create(Window* parent, int vertical, RegionProcedure procedure);
+// 0, or -1 when the window has no ScrollBar.
+int scrollbar_draw(Window* bar);
+// Redraws the thumb if the tracked value changed.
+void scrollbar_thumb(Window* bar);
+// The standard mouse procedure: arrows, paging, jumps and thumb dragging.
+void scrollbar_mouse(InputEvent* event);
+// The bar's routine for its parent's window events: 1, or -1 to refuse.
+int scrollbar_parent_handler(Window* bar, int op, int phase, int a, int b, int c, int d);
+// Hook slot 1: the thumbs follow the parent's cursor (codes 9-11) or all are
+// redrawn (code 8). 0.
+int scrollbar_notify(Window* window, int code);
+// A bar redraws itself (1); another window redraws its bars (their number).
+int scrollbar_redraw_all(Window* window);
+// The previous value of field 1-12; a new value other than -1 is stored and a
+// visible bar redrawn. -1 with code 8, 31 or 7.
+int scrollbar_setting(Window* bar, int field, int value);
+// The window itself if it is a bar, else its first bar of that orientation,
+// else none (code 8 for an invalid window).
+Window* scrollbar_find(Window* window, int vertical);
+// Hook slot 7's mouse value: scrolls a window while a drag goes on outside
+// its view. 0, or -1 with code 8.
+int drag_scroll(InputEvent* event);

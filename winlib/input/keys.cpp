@@ -1,0 +1,124 @@
+// The keyboard layer: keys from DOS function 06h, hot keys at read time, and
+// the queue of the keys that are left.
+#include "winlib/input/events_internal.h"
+
+KeyQueue key_queue;
+
+namespace {
+
+// One byte of console input without waiting (function 06h, DL = FFh), or -1
+// when no key is there. An empty poll lets the front end wait briefly.
+int console_byte() {
+  RegisterBlock regs;
+  regs.ax = 0x0600;
+  regs.dx = 0x00FF;
+  drv_dos_call(regs);
+  if (regs.flags & FLAG_ZERO) return -1;
+  return reg_lo(regs.ax);
+}
+
+IdleHook idle_hook = nullptr;
+
+void run_idle_hook() {
+  std::int16_t& busy = winlib_state.module_words[WORD_IDLE_BUSY];
+  if (idle_hook == nullptr || busy != 0) return;
+  busy = 1;
+  idle_hook(winlib_state.keys_read, winlib_state.mouse_events_queued);
+  busy = 0;
+}
+
+}  // namespace
+
+IdleHook set_idle_hook(IdleHook hook) {
+  IdleHook previous = idle_hook;
+  idle_hook = hook;
+  return previous;
+}
+
+int key_queue_append(int key) {
+  begin_operation(OP_KEY_APPEND);
+  KeyQueue& q = key_queue;
+  if (q.full) {
+    set_error(ERR_KEY_QUEUE_FULL);
+    return -1;
+  }
+  q.keys[q.tail] = static_cast<std::uint16_t>(key);
+  q.tail = (q.tail + 1) % KEY_QUEUE_SIZE;
+  if (q.tail == q.head) q.full = true;
+  return 0;
+}
+
+int key_unget(int key) {
+  begin_operation(OP_KEY_UNGET);
+  KeyQueue& q = key_queue;
+  if (q.full) {
+    set_error(ERR_KEY_QUEUE_FULL);
+    return -1;
+  }
+  q.head = (q.head + KEY_QUEUE_SIZE - 1) % KEY_QUEUE_SIZE;
+  q.keys[q.head] = static_cast<std::uint16_t>(key);
+  if (q.head == q.tail) q.full = true;
+  return 0;
+}
+
+int key_queue_take() {
+  KeyQueue& q = key_queue;
+  const int key = q.keys[q.head];
+  q.head = (q.head + 1) % KEY_QUEUE_SIZE;
+  q.full = false;
+  return key;
+}
+
+int key_queue_count() {
+  const KeyQueue& q = key_queue;
+  if (q.full) return KEY_QUEUE_SIZE;
+  return (q.tail - q.head + KEY_QUEUE_SIZE) % KEY_QUEUE_SIZE;
+}
+
+int key_poll() {
+  // Queued keys get their hot-key turn first; those taken are dropped.
+  while (!key_queue_empty()) {
+    const int key = key_queue_take();
+    if (!hotkey_dispatch(key)) {
+      key_unget(key);
+      return 1;
+    }
+  }
+  int byte = console_byte();
+  if (byte < 0) {
+    run_idle_hook();
+    return 0;
+  }
+  int key = byte;
+  if (byte == 0) {
+    // An extended key: its scan code is the next byte.
+    while ((byte = console_byte()) < 0) {
+    }
+    key = byte << 8;
+  }
+  ++winlib_state.keys_read;
+  if (hotkey_dispatch(key)) return 0;
+  // A full queue refuses the key (code 37); what is queued stays.
+  key_queue_append(key);
+  return 1;
+}
+
+int key_read() {
+  for (;;) {
+    while (key_queue_empty()) key_poll();
+    const int key = key_queue_take();
+    if (!hotkey_dispatch(key)) return key;
+  }
+}
+
+void key_flush() {
+  while (!key_queue_empty()) key_queue_take();
+  // The DOS type-ahead: read while function 0Bh reports a key.
+  for (;;) {
+    RegisterBlock status;
+    status.ax = 0x0B00;
+    drv_dos_call(status);
+    if (reg_lo(status.ax) == 0) break;
+    console_byte();
+  }
+}
