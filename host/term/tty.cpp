@@ -172,8 +172,12 @@ void read_capabilities() {
   if (::setupterm(nullptr, tty_fd, &status) == 0) {
     int colours = ::tigetnum(const_cast<char*>("colors"));
     if (colours > 0) capabilities.colours = colours;
-    char* smcup = ::tigetstr(const_cast<char*>("smcup"));
-    capabilities.alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1);
+    auto has = [](const char* name) {
+      char* value = ::tigetstr(const_cast<char*>(name));
+      return value != nullptr && value != reinterpret_cast<char*>(-1);
+    };
+    capabilities.alternate_screen = has("smcup");
+    capabilities.cursor_addressing = has("cup");
     ::del_curterm(cur_term);
   }
 }
@@ -225,6 +229,16 @@ bool tty_open(std::string& error) {
     return false;
   }
   read_capabilities();
+  if (!capabilities.cursor_addressing) {
+    ::close(signal_pipe[0]);
+    ::close(signal_pipe[1]);
+    signal_pipe[0] = signal_pipe[1] = -1;
+    ::close(tty_fd);
+    tty_fd = -1;
+    error = "the terminal cannot place the cursor (TERM=" +
+            std::string(std::getenv("TERM") != nullptr ? std::getenv("TERM") : "") + ")";
+    return false;
+  }
   build_mode_texts();
   resize_seen = 0;
   interrupt_seen = 0;

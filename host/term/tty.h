@@ -8,9 +8,10 @@
 #include <string>
 
 struct TtyCapabilities {
-  int colours = 16;              // from terminfo; 16 when it does not say
-  bool cursor_shapes = true;     // DECSCUSR (not on the Linux console)
-  bool alternate_screen = true;  // terminfo smcup; without it the screen is cleared at the end
+  int colours = 16;               // from terminfo; 16 when it does not say
+  bool cursor_shapes = true;      // DECSCUSR (not on the Linux console)
+  bool cursor_addressing = true;  // terminfo cup; a terminal without it cannot show the screen
+  bool alternate_screen = true;   // terminfo smcup; without it the screen is cleared at the end
 };
 
 // Opens the controlling terminal, reads its capabilities, saves its settings

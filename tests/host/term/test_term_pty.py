@@ -14,7 +14,7 @@ BUILD = os.environ.get("KELDAR_BUILD", os.path.join(os.path.dirname(__file__), "
 TERMCHECK = os.path.join(BUILD, "tests", "termcheck")
 
 
-def start_termcheck():
+def start_termcheck(term="xterm-256color"):
     pid, fd = pty.fork()
     if pid == 0:
         import fcntl
@@ -23,7 +23,7 @@ def start_termcheck():
         # The hangup that closing the master sends is ignored, so that only
         # the end of file and read errors can end the program.
         signal.signal(signal.SIGHUP, signal.SIG_IGN)
-        os.environ["TERM"] = "xterm-256color"
+        os.environ["TERM"] = term
         os.execv(TERMCHECK, [TERMCHECK])
     return pid, fd
 
@@ -78,6 +78,14 @@ class TerminalLossTest(unittest.TestCase):
         # Every mode switched on is switched off again.
         for mode in (b"\x1b[?1003l", b"\x1b[?1006l", b"\x1b[?25h", b"\x1b[?7h"):
             self.assertIn(mode, out)
+
+    def test_a_terminal_that_cannot_place_the_cursor_is_refused(self):
+        pid, fd = start_termcheck("dumb")
+        out = read_until(fd, b"cannot place the cursor")
+        status, _ = wait_exit(pid)
+        os.close(fd)
+        self.assertEqual(os.WEXITSTATUS(status), 1)
+        self.assertNotIn(b"\x1b[", out, "nothing but the message is written")
 
 
 if __name__ == "__main__":
