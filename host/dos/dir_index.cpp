@@ -11,6 +11,8 @@
 //   read, and only if it was read clearly after the last change: a change made
 //   within the timestamp granularity of the read could leave the times as they
 //   were.
+// Either way, an index whose directory's times have not moved since they last
+// matched it (and were trusted then) is used without further checks.
 #include "host/dos/dir_index.h"
 
 #include <dirent.h>
@@ -118,6 +120,17 @@ std::int64_t now_ns() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
   return ns_of(t);
+}
+
+// The directory's times as the index matches them, seen at a stat made no
+// earlier than `looked`. They are trusted only when the last change lies clearly
+// before that moment: a later change then always shows as a new time.
+void record_times(CachedDir& d, const struct stat& st, std::int64_t looked) {
+  bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  std::int64_t margin = coarse ? COARSE_MARGIN_NS : FINE_MARGIN_NS;
+  d.mtime = ns_of(st.st_mtim);
+  d.ctime = ns_of(st.st_ctim);
+  d.times_trusted = std::max(d.mtime, d.ctime) + margin < looked;
 }
 
 void add_name(CachedDir& d, const std::string& name) {
@@ -237,18 +250,26 @@ bool read_names(const std::string& host_dir, CachedDir& d) {
 
 const DirNames* dir_index_get(const std::string& host_dir) {
   IndexCache& c = current_cache();
+  std::int64_t looked = now_ns();  // no later than the stat below
   struct stat st {};
   if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   DirKey key{st.st_dev, st.st_ino};
-  apply_notifications(c);
 
+  // Unchanged since the index last matched it: no change can be missing.
   auto it = c.dirs.find(key);
+  if (it != c.dirs.end() && it->second.times_trusted && it->second.mtime == ns_of(st.st_mtim) &&
+      it->second.ctime == ns_of(st.st_ctim)) {
+    it->second.last_use = ++c.tick;
+    return &it->second.names;
+  }
+
+  // Changed: the queued notifications hold every change up to the stat above.
+  apply_notifications(c);
+  it = c.dirs.find(key);
   if (it != c.dirs.end()) {
     CachedDir& d = it->second;
-    bool followed = d.watch >= 0 && !d.events_lost;
-    bool unchanged =
-        d.times_trusted && d.mtime == ns_of(st.st_mtim) && d.ctime == ns_of(st.st_ctim);
-    if (followed || unchanged) {
+    if (d.watch >= 0 && !d.events_lost) {
+      record_times(d, st, looked);
       d.last_use = ++c.tick;
       return &d.names;
     }
@@ -274,7 +295,6 @@ const DirNames* dir_index_get(const std::string& host_dir) {
     }
   }
   d.events_lost = false;
-  std::int64_t started = now_ns();
   std::size_t before = d.count;
   bool ok = read_names(host_dir, d);
   ++c.reads;
@@ -283,11 +303,7 @@ const DirNames* dir_index_get(const std::string& host_dir) {
     drop(c, it);
     return nullptr;
   }
-  bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
-  std::int64_t margin = coarse ? COARSE_MARGIN_NS : FINE_MARGIN_NS;
-  d.mtime = ns_of(st.st_mtim);
-  d.ctime = ns_of(st.st_ctim);
-  d.times_trusted = std::max(d.mtime, d.ctime) + margin < started;
+  record_times(d, st, looked);
   d.last_use = ++c.tick;
   evict_to_fit(c, key);
   return &d.names;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,11 @@ class DosFixture : public ::testing::Test {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     saved_cwd_ = cwd;
+    const char* path = getenv("PATH");
+    saved_path_ = path ? path : "/usr/bin:/bin";
+    const char* tz = getenv("TZ");
+    had_tz_ = tz != nullptr;
+    saved_tz_ = tz ? tz : "";
     std::string tmpl = (std::filesystem::temp_directory_path() / "keldar-dos-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     char real[PATH_MAX];
@@ -45,6 +51,13 @@ class DosFixture : public ::testing::Test {
     unsetenv("KELDAR_PATH");
     unsetenv("KELDAR_LABELS");
     unsetenv("COMSPEC");
+    setenv("PATH", saved_path_.c_str(), 1);
+    if (had_tz_) {
+      setenv("TZ", saved_tz_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
     dos_reload_environment();
   }
 
@@ -78,4 +91,7 @@ class DosFixture : public ::testing::Test {
 
  private:
   std::string saved_cwd_;
+  std::string saved_path_;
+  bool had_tz_ = false;
+  std::string saved_tz_;
 };

@@ -212,8 +212,6 @@ TEST_F(DosFind, StampIsTheLastWriteInLocalTime) {
   ASSERT_TRUE(find_one("C:\\new", rec));
   EXPECT_EQ(rec.wr_date, ((2023 - 1980) << 9) | (11 << 5) | 14);
   EXPECT_EQ(rec.wr_time, (22 << 11) | (13 << 5) | 10);
-  unsetenv("TZ");
-  tzset();
 }
 
 TEST_F(DosFind, SeveralSearchesAtOnce) {
