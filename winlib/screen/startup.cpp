@@ -1,6 +1,7 @@
 // Start-up: the screen probe, the display mode and the library's buffers.
 #include "winlib/input/input.h"
 #include "winlib/screen/screen.h"
+#include "winlib/screen/windows_internal.h"
 
 namespace {
 constexpr const char* NO_FAR_MEMORY = "ERROR-Insufficient far memory for window library use";
@@ -118,13 +119,6 @@ int compute_geometry() {
   return 1;
 }
 
-// The hardware cursor off, whatever state the program found it in.
-void hide_cursor() {
-  if (!winlib_state.cursor_shown) return;
-  RegisterBlock shape = bios_video(0x0300);
-  bios_video(0x0100, 0, static_cast<std::uint16_t>(shape.cx | 0x2000));
-  winlib_state.cursor_shown = 0;
-}
 }  // namespace
 
 void winlib_start() {
@@ -151,7 +145,7 @@ void winlib_start() {
 
   winlib_state.cursor_window = nullptr;
   winlib_state.cursor_shown = 1;
-  hide_cursor();
+  cursor_hide();  // off now, whatever state the program found it in
 
   winlib_startup.save_under_on = setting(SET_SAVE_UNDER) != 0 ? 1 : 0;
 
