@@ -159,16 +159,22 @@ bool on_descent_path(const std::vector<std::string>& open_dirs, const std::strin
   return false;
 }
 
-// A subdirectory that leads back to a directory being scanned is not entered.
+// A subdirectory that leads back to a directory being scanned is not entered:
+// neither one of its own side's (a link loop) nor one of the other side's (one
+// side inside the other, which would nest copies without end).
 bool is_loop(const std::string& dir1, const std::string& dir2) {
-  const char* reason = "directory loop";
-  if (on_descent_path(open_dirs1, dir1)) {
-    if (listing_shown()) warn_skipped(dir1, reason);
-    return true;
-  }
-  if (on_descent_path(open_dirs2, dir2)) {
-    if (listing_shown()) warn_skipped(dir2, reason);
-    return true;
+  for (const std::string* dir : {&dir1, &dir2}) {
+    const char* reason = nullptr;
+    const auto& own = dir == &dir1 ? open_dirs1 : open_dirs2;
+    const auto& other = dir == &dir1 ? open_dirs2 : open_dirs1;
+    if (on_descent_path(own, *dir))
+      reason = "directory loop";
+    else if (on_descent_path(other, *dir))
+      reason = "directory of the other side";
+    if (reason) {
+      if (listing_shown()) warn_skipped(*dir, reason);
+      return true;
+    }
   }
   return false;
 }

@@ -202,6 +202,15 @@ class LoopTest(SyncCase):
         self.assertEqual(self.tree.read("B/sub/f.txt"), b"f")
         self.assertFalse(self.tree.exists("B/self"))
 
+    def test_one_side_inside_the_other_is_not_nested_again(self):
+        for side1, side2, inner in (("A", "A\\IN", "C:\\A\\IN"), ("A\\IN", "A", "C:\\A\\IN")):
+            with self.subTest(side1=side1, side2=side2):
+                self.tree.file("A/f.txt", "f", stamp(1))
+                run = self.run_ok(side1, side2, "/s", "/y")
+                self.assertIn("\nWarning: Skipping '%s' (" % inner, run.out)
+                self.assertTrue(run.out.endswith(NOW_SAME), run)
+                self.assertEqual(sorted(self.tree.snapshot("A")), ["IN/f.txt", "f.txt"])
+
 
 class FatalTest(SyncCase):
     def test_failing_command_is_fatal_and_earlier_copies_stay(self):
