@@ -38,7 +38,9 @@ int term_ansi_colour(int pc_colour);
 // The diffing writer. It keeps what the terminal shows and, per row, the range
 // of columns that changed since the last flush. A flush compares only inside
 // those ranges and writes each changed run of cells at an explicit cursor
-// position, with SGR only where the attribute changes.
+// position, with SGR only where the attribute changes. Two runs a few
+// unchanged cells apart, in the same colours, become one when writing the
+// cells between costs fewer bytes than moving the cursor over them.
 class TermScreenWriter {
  public:
   TermScreenWriter(int columns = 80, int rows = 25);
@@ -151,7 +153,10 @@ constexpr int TERM_ESC_TIMEOUT_MS = 30;
 // SIGHUP, SIGQUIT and SIGABRT (restored, then the signal's default action),
 // on SIGTSTP (restored while stopped, taken again on resume) and by
 // term_suspend. SIGINT arrives as key code 3, as Ctrl+C does; a window size
-// change repaints. When the terminal goes away (end of file or an error on
+// change repaints. Waiting for input sleeps in poll() on the terminal and a
+// self-pipe for signals; after a second without input or screen changes an
+// empty poll sleeps up to 25 ms instead of the machine's 5 (input still ends
+// it at once). When the terminal goes away (end of file or an error on
 // read or write) the program ends with exit status 1 after restoring what it
 // can.
 
