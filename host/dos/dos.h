@@ -62,7 +62,7 @@ struct FindRecord {
   // Filled by dos_find_first: names of the directory matching the pattern that
   // were left out (cannot stand in a DOS path, or differ only in case from
   // another name, or a directory already on the descent's own path is not
-  // reported here: see dos_same_directory).
+  // reported here: see dos_dir_on_own_path). In byte order of the names.
   std::vector<LeftOutName> left_out;
   std::shared_ptr<FindState> state;
 };
