@@ -10,8 +10,8 @@
 namespace {
 
 // The directories of the descent on each side, outermost first: a
-// subdirectory that is one of them is a link back up (a loop) and is not
-// entered. Grows with the depth of the descent only.
+// subdirectory that is one of them (on either side) is not entered. Grows
+// with the depth of the descent only.
 std::vector<std::string> open_dirs1;
 std::vector<std::string> open_dirs2;
 
