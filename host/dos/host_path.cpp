@@ -45,9 +45,15 @@ bool dos_from_host_path(std::string_view host_path, std::string& dos_out) {
     path = host_join(cwd, path);
   }
   char resolved[PATH_MAX];
-  std::string candidates[2] = {path, realpath(path.c_str(), resolved) ? resolved : path};
   const DriveTable& t = drive_table();
-  for (const std::string& c : candidates) {
+  // The path as given first; the path with its links resolved only when no
+  // drive holds the former.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) {
+      if (!realpath(path.c_str(), resolved) || path == resolved) break;
+      path = resolved;
+    }
+    const std::string& c = path;
     // Lexical clean-up: doubled slashes, ".", "..".
     std::vector<std::string> parts;
     std::size_t i = 0;

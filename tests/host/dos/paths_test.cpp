@@ -184,6 +184,13 @@ TEST_F(DosPaths, FromHostPath) {
   EXPECT_EQ(out, "C:\\");
   EXPECT_FALSE(dos_from_host_path("/definitely/not/mapped", out));
   EXPECT_FALSE(dos_from_host_path(host("bad:name"), out));
+  // A path through a link outside every drive is taken by where it leads.
+  const std::string link = root + "-link";
+  ASSERT_EQ(symlink(host("d").c_str(), link.c_str()), 0);
+  bool through_link = dos_from_host_path(link + "/x", out);
+  unlink(link.c_str());
+  ASSERT_TRUE(through_link);
+  EXPECT_EQ(out, "D:\\x");
 }
 
 TEST_F(DosPaths, ProgramDirectoryIsReachableEvenWhenNoDriveHoldsIt) {
