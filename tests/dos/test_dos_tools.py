@@ -311,7 +311,9 @@ class MoreOnTerminal(DosCase):
 
     def setUp(self):
         super().setUp()
-        self.socket = "dos_more_%d" % os.getpid()
+        # A server of its own for each test: one that is still going away must
+        # not take the next test's session with it.
+        self.socket = "dos_more_%d_%s" % (os.getpid(), os.path.basename(self._tmp.name))
         self.write("long.txt", b"".join(b"line %02d\n" % i for i in range(1, 61)))
 
     def tearDown(self):
@@ -319,8 +321,12 @@ class MoreOnTerminal(DosCase):
         super().tearDown()
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, check=True).stdout.decode()
+        env = dict(os.environ)
+        env.pop("TMUX", None)
+        r = subprocess.run(["tmux", "-L", self.socket] + list(args), stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=env)
+        self.assertEqual(r.returncode, 0, "tmux %s: %s" % (args[0], r.stderr.decode()))
+        return r.stdout.decode()
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "t").split("\n")
