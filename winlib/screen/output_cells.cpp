@@ -43,8 +43,27 @@ int window_put_char(Window* window, int x, int y, std::uint8_t ch) {
 
 namespace {
 void put_text(Window* window, int x, int y, const char* text, int length) {
+  const ViewGeometry* g = window->geometry;
+  std::uint8_t attr = g->attr;
+  if (g->overlap < 2 || !g->visible || !winlib_state.updates_on) {
+    // Nothing covers the view: the content first, then the part of the row
+    // that the view shows in one copy.
+    for (int i = 0; i < length; ++i) {
+      content_put(window, x + i, y, make_cell(static_cast<std::uint8_t>(text[i]), attr));
+    }
+    int from = x > g->origin_x ? x : g->origin_x;
+    int to = x + length < g->origin_x + g->view_w ? x + length : g->origin_x + g->view_w;
+    bool shown = g->visible && winlib_state.updates_on && y >= g->origin_y &&
+                 y < g->origin_y + g->view_h && from < to;
+    if (shown) {
+      hook_copy_cells(cell_address(winlib_state.screen, from - g->origin_x + g->x,
+                                   y - g->origin_y + g->y, winlib_state.columns),
+                      cell_address(window->content, from, y, g->content_w),
+                      static_cast<std::uint16_t>(to - from));
+    }
+    return;
+  }
   PointerBracket bracket(window);
-  std::uint8_t attr = window->geometry->attr;
   for (int i = 0; i < length; ++i) {
     window_put_cell(window, x + i, y, static_cast<std::uint8_t>(text[i]), attr);
   }

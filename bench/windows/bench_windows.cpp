@@ -1,0 +1,141 @@
+// Window output costs: a string to an uncovered and to a covered window, a
+// whole-screen redraw, a window move and a one-character teletype write,
+// each counted in driver calls (drv_copy_cells calls and the cells they
+// carry, BIOS calls), in screen cells changed and in bytes the terminal
+// presenter's diffing writer sends, beside the bytes of a full repaint of the
+// same screen. Run in the default display mode (direct copies) and in the
+// BIOS display mode.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/pc/pc.h"
+#include "host/term/term.h"
+#include "winlib/input/input.h"
+#include "winlib/screen/screen.h"
+
+namespace {
+
+int copy_calls = 0;
+long copied_cells = 0;
+
+void counting_copy(FarPtr dst, FarPtr src, std::uint16_t count) {
+  ++copy_calls;
+  copied_cells += count;
+  drv_copy_cells(dst, src, count);
+}
+
+std::vector<std::uint16_t> screen_now() {
+  std::vector<std::uint16_t> cells(80 * 25);
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) cells[r * 80 + c] = pc_text_cell(c, r);
+  }
+  return cells;
+}
+
+void set_cursor(TermScreenWriter& writer) {
+  PcDisplay d = pc_display();
+  writer.set_cursor(d.cursor_col, d.cursor_row, d.cursor_visible, d.cursor_start, d.cursor_end);
+}
+
+struct Scene {
+  Window* background;
+  Window* uncovered;
+  Window* covered;
+  Window* cover;
+};
+
+Scene open_scene() {
+  Scene s{};
+  winlib_set(SET_BORDER_STYLE, -1);
+  s.background = window_open(0, 0, 80, 25);
+  window_draw_joined_box(s.background, BOX_DOUBLE, 0, 0, 79, 24);
+  winlib_set(SET_BORDER_STYLE, 0);
+  winlib_set(SET_SHADOW, 4);
+  winlib_set(SET_SHADOW_ATTR, 0x08);
+  s.uncovered = window_open(55, 12, 20, 8);
+  s.covered = window_open(5, 5, 30, 10);
+  s.cover = window_open(20, 8, 30, 10);
+  window_put_string(s.cover, 0, 0, "covering window");
+  return s;
+}
+
+void measure(const char* name, const std::function<void()>& action, TermScreenWriter& writer) {
+  std::vector<std::uint16_t> before = screen_now();
+  copy_calls = 0;
+  copied_cells = 0;
+  pc_clear_counts();
+  action();
+  std::uint32_t bios = 0;
+  for (std::uint32_t n : pc_counts().bios) bios += n;
+  std::vector<std::uint16_t> after = screen_now();
+  int changed = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) changed += before[i] != after[i];
+  writer.set_screen(after.data());
+  set_cursor(writer);
+  std::string out;
+  writer.flush(out);
+  TermScreenWriter full;
+  full.set_screen(after.data());
+  set_cursor(full);
+  std::string repaint;
+  full.flush(repaint);
+  std::printf("  %-36s %6d %7ld %6u %8d %10zu %10zu\n", name, copy_calls, copied_cells, bios,
+              changed, out.size(), repaint.size());
+}
+
+void run_mode(int display_mode) {
+  pc_reset(PcConfig{});
+  HeadlessFrontEnd front;
+  winlib_set(SET_DISPLAY_MODE, display_mode);
+  Scene s = open_scene();
+  hooks.copy_cells = counting_copy;
+  TermScreenWriter writer;
+  std::vector<std::uint16_t> start = screen_now();
+  writer.set_screen(start.data());
+  set_cursor(writer);
+  std::string ignored;
+  writer.flush(ignored);
+  window_take_cursor(s.uncovered);
+
+  std::printf("display mode %d (%s)\n", display_mode,
+              display_mode == MODE_DIRECT ? "direct copies" : "BIOS video services");
+  std::printf("  %-36s %6s %7s %6s %8s %10s %10s\n", "operation", "copies", "cells", "BIOS",
+              "changed", "bytes", "repaint");
+  measure(
+      "string, 12 cells, uncovered window",
+      [&] { window_put_string(s.uncovered, 0, 2, "Hello, world"); }, writer);
+  measure(
+      "string, 12 cells, covered window",
+      [&] { window_put_string(s.covered, 10, 4, "Hello, world"); }, writer);
+  measure(
+      "teletype, 1 char, uncovered window", [&] { window_write_char(s.uncovered, 'x'); }, writer);
+  measure(
+      "teletype, 1 char, covered cell",
+      [&] {
+        window_set_cursor(s.covered, 20, 4);
+        window_write_char(s.covered, 'y');
+      },
+      writer);
+  measure(
+      "whole-screen redraw, nothing changed", [] { screen_redraw(); }, writer);
+  measure(
+      "move the top window by one column", [&] { window_move(s.cover, 21, 8); }, writer);
+  measure(
+      "raise the covered window", [&] { window_raise(s.covered); }, writer);
+  window_close_all();
+}
+
+}  // namespace
+
+int main() {
+  std::printf(
+      "copies: drv_copy_cells calls; cells: cells they carry; BIOS: int 10h calls;\n"
+      "changed: screen cells that changed; bytes: what the presenter's diffing writer\n"
+      "sends; repaint: bytes of a full repaint of the same screen (the baseline)\n\n");
+  run_mode(MODE_DIRECT);
+  std::printf("\n");
+  run_mode(MODE_BIOS);
+  return 0;
+}
