@@ -24,3 +24,7 @@ echo "== term: bytes per screen update (diffing writer against full repaints), p
 ninja -C "$build" bench_term termcheck >/dev/null
 "$build/bench/bench_term"
 python3 "$top/bench/term/bench_term_idle.py" "$build" 10
+
+echo "== windows: driver calls, cells changed and terminal bytes of window output, redraws and moves"
+ninja -C "$build" bench_windows >/dev/null
+"$build/bench/bench_windows"
