@@ -48,6 +48,11 @@ void put_joined(Window* w, int x, int y, std::uint8_t ch, int tests) {
   put(w, x, y, ch);
 }
 
+// Puts the cursor back at the end of a drawing.
+struct CursorAfterOutput {
+  ~CursorAfterOutput() { cursor_after_output(); }
+};
+
 bool inside_content(const Window* w, int x1, int y1, int x2, int y2) {
   const ViewGeometry* g = w->geometry;
   return x1 >= 0 && y1 >= 0 && x2 < g->content_w && y2 < g->content_h;
@@ -76,6 +81,7 @@ int window_draw_box(Window* window, int style, int x1, int y1, int x2, int y2) {
   std::uint8_t c[8];
   box_chars(style, c);
   PointerBracket bracket(window);
+  CursorAfterOutput settle;
   put(window, x1, y1, c[TOP_LEFT]);
   put(window, x2, y1, c[TOP_RIGHT]);
   put(window, x1, y2, c[BOTTOM_LEFT]);
@@ -98,6 +104,7 @@ int window_draw_hline(Window* window, int style, int from, int to, int row) {
                     : style == BOX_DOUBLE ? 205
                                           : static_cast<std::uint8_t>(style);
   PointerBracket bracket(window);
+  CursorAfterOutput settle;
   for (int x = from; x <= to; ++x) put(window, x, row, ch);
   return 0;
 }
@@ -113,6 +120,7 @@ int window_draw_vline(Window* window, int style, int from, int to, int column) {
                     : style == BOX_DOUBLE ? 186
                                           : static_cast<std::uint8_t>(style);
   PointerBracket bracket(window);
+  CursorAfterOutput settle;
   for (int y = from; y <= to; ++y) put(window, column, y, ch);
   return 0;
 }
@@ -135,6 +143,7 @@ int window_draw_joined_box(Window* window, int style, int x1, int y1, int x2, in
   std::uint8_t c[8];
   box_chars(style, c);
   PointerBracket bracket(window);
+  CursorAfterOutput settle;
   put_joined(window, x1, y1, c[TOP_LEFT], UP_TEST | LEFT_TEST);
   for (int x = x1 + 1; x < x2; ++x) put_joined(window, x, y1, c[TOP], UP_TEST | DOWN_TEST);
   put_joined(window, x2, y1, c[TOP_RIGHT], UP_TEST | RIGHT_TEST);
@@ -156,6 +165,7 @@ int window_draw_joined_hline(Window* window, int style, int from, int to, int ro
   if (style != BOX_SINGLE && style != BOX_DOUBLE) return -1;
   std::uint8_t ch = style == BOX_SINGLE ? 196 : 205;
   PointerBracket bracket(window);
+  CursorAfterOutput settle;
   for (int x = from; x <= to; ++x) {
     int tests = x == from ? UP_TEST | DOWN_TEST | LEFT_TEST
                 : x == to ? UP_TEST | RIGHT_TEST | DOWN_TEST
@@ -176,6 +186,7 @@ int window_draw_joined_vline(Window* window, int style, int from, int to, int co
                     : style == BOX_DOUBLE ? 186
                                           : static_cast<std::uint8_t>(style);
   PointerBracket bracket(window);
+  CursorAfterOutput settle;
   for (int y = from; y <= to; ++y) {
     int tests = y == from ? UP_TEST | RIGHT_TEST | LEFT_TEST
                 : y == to ? RIGHT_TEST | DOWN_TEST | LEFT_TEST

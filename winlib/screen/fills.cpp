@@ -37,6 +37,7 @@ int fill_rect(int op, Window* window, int x1, int y1, int x2, int y2, int ch, in
     if (visible) window_repaint(window);
   }
   if (pointer_hidden != 0) hook_pointer_guard(0);
+  cursor_after_output();
   return 0;
 }
 }  // namespace
@@ -59,5 +60,6 @@ int window_clear(Window* window) {
   fill_cells(window->content, g->content_w * g->content_h,
              static_cast<std::uint8_t>(setting(SET_FILL_CHAR)), g->attr);
   if (g->visible) window_repaint(window);
+  cursor_after_output();
   return 0;
 }

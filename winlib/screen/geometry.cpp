@@ -159,6 +159,7 @@ int window_scroll_view(Window* window, int direction, int n) {
   if (g->visible) {
     cursor_update();
     window_repaint(window);
+    cursor_after_output();
   }
   send_event(window, WEV_ORIGIN, WEV_AFTER, dx, dy);
   return 0;
@@ -211,5 +212,6 @@ int window_scroll_region(Window* window, int x1, int y1, int x2, int y2, int dir
   }
   far_free(copy);
   if (g->visible) window_repaint(window);
+  cursor_after_output();
   return 0;
 }

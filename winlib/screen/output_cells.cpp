@@ -38,6 +38,7 @@ int window_put_char(Window* window, int x, int y, std::uint8_t ch) {
     return -1;
   }
   window_put_cell(window, x, y, ch, g->attr);
+  cursor_after_output();
   return 0;
 }
 
@@ -79,6 +80,7 @@ int window_put_string(Window* window, int x, int y, const char* text) {
     return -1;
   }
   put_text(window, x, y, text, static_cast<int>(length));
+  cursor_after_output();
   return 0;
 }
 
@@ -93,6 +95,7 @@ int window_put_centered(Window* window, int y, const char* text) {
   }
   put_text(window, static_cast<int>((g->content_w - length) / 2), y, text,
            static_cast<int>(length));
+  cursor_after_output();
   return 0;
 }
 

@@ -137,3 +137,9 @@ void content_scroll_up(Window* w);
 
 // Takes a child out of its parent's child list; false when it is not there.
 bool window_unlink_child(Window* child);
+
+// In the BIOS display mode the driver leaves the hardware cursor where its
+// last write began: output that reached the screen puts it back.
+inline void cursor_after_output() {
+  if (driver_state.mode == MODE_BIOS && winlib_state.cursor_shown) cursor_update();
+}

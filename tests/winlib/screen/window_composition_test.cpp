@@ -246,3 +246,23 @@ TEST_F(SaveUnder, HidingACoveredWindowKeepsTheWindowsAbove) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowComposition, InTheBiosModeOutputLeavesTheCursorAtItsCell) {
+  winlib_set(SET_DISPLAY_MODE, MODE_BIOS);
+  Window* a = make(5, 5, 20, 5, nullptr);
+  Window* b = make(40, 5, 20, 5, nullptr);
+  window_set_cursor(a, 2, 1);
+  window_take_cursor(a);
+  window_put_string(b, 3, 3, "elsewhere");
+  window_draw_box(b, BOX_SINGLE, 0, 0, 19, 4);
+  window_fill_cells(b, 1, 1, 5, 1, '#', 0x4E);
+  EXPECT_EQ(text(43, 8, 9), "elsewhere");
+  PcDisplay d = pc_display();
+  EXPECT_TRUE(d.cursor_visible);
+  EXPECT_EQ(d.cursor_col, 7);
+  EXPECT_EQ(d.cursor_row, 6);
+}
+
+}  // namespace

@@ -334,3 +334,45 @@ TEST_F(WindowStack, ChildrenFollowTheirParent) {
 }
 
 }  // namespace
+
+namespace {
+
+int handler_result = 0;
+int handler_calls = 0;
+int child_handler(Window*, int op, int, int, int, int, int) {
+  if (op == WEV_MOVE) ++handler_calls;
+  return handler_result;
+}
+
+TEST_F(WindowStack, AParentHandlerDealsWithItsChildOrRefuses) {
+  Window* parent = make(10, 5, 30, 10, nullptr);
+  Window* child = make(12, 7, 5, 2, nullptr);
+  window_attach(parent, child, child_handler);
+  struct Case {
+    const char* name;
+    int result;       // of the child's handler
+    int move_result;  // of the parent's move
+    int child_x;      // afterwards
+  } cases[] = {
+      {"0: the generic handling moves the child", 0, 0, 13},
+      {"positive: the handler dealt with it", 1, 0, 13},
+      {"negative: the move is refused", -1, -1, 13},
+  };
+  int parent_x = 10;
+  for (const Case& c : cases) {
+    handler_result = c.result;
+    handler_calls = 0;
+    EXPECT_EQ(window_move(parent, parent_x + 1, 5), c.move_result) << c.name;
+    if (c.move_result == 0) ++parent_x;
+    EXPECT_EQ(window_get_info(parent, 17), parent_x) << c.name;
+    EXPECT_EQ(window_get_info(child, 17), c.child_x) << c.name;
+    EXPECT_GE(handler_calls, 1) << c.name;
+  }
+  handler_result = 0;
+  EXPECT_EQ(window_detach(child), 0);
+  EXPECT_EQ(window_parent(child), nullptr);
+  EXPECT_EQ(window_move(parent, 20, 5), 0);
+  EXPECT_EQ(window_get_info(child, 17), 13) << "a detached window stays";
+}
+
+}  // namespace
