@@ -20,8 +20,10 @@ PointerBracket::~PointerBracket() {
 }
 
 void window_put_cell(Window* window, int x, int y, std::uint8_t ch, std::uint8_t attr) {
-  content_put(window, x, y, make_cell(ch, attr));
   const ViewGeometry* g = window->geometry;
+  // A cell outside the content would land in another block.
+  if (x < 0 || y < 0 || x >= g->content_w || y >= g->content_h) return;
+  content_put(window, x, y, make_cell(ch, attr));
   if (!g->visible || !winlib_state.updates_on) return;
   if (x < g->origin_x || x >= g->origin_x + g->view_w || y < g->origin_y ||
       y >= g->origin_y + g->view_h) {

@@ -266,3 +266,32 @@ TEST_F(WindowComposition, InTheBiosModeOutputLeavesTheCursorAtItsCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowComposition, OneTeletypeCharacterIsOneCellOnTheScreen) {
+  FrameTemplate frame = with_shadow(single_border());
+  make(0, 0, 80, 25, nullptr, 0x17);
+  Window* w = make(10, 5, 30, 8, &frame, 0x1F);
+  window_take_cursor(w);
+  std::vector<std::uint16_t> before = screen_cells();
+  record_slots();
+  int bios_before = 0;
+  for (std::uint32_t n : pc_counts().bios) bios_before += static_cast<int>(n);
+  EXPECT_EQ(window_write_char(w, 'x'), 0);
+  EXPECT_EQ(recorder.copy_calls, 1);
+  std::vector<std::uint16_t> after = screen_cells();
+  int changed = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(ch(10, 5), 'x');
+  EXPECT_EQ(pc_display().cursor_col, 11) << "the cursor moved on";
+  int bios_after = 0;
+  for (std::uint32_t n : pc_counts().bios) bios_after += static_cast<int>(n);
+  EXPECT_EQ(bios_after - bios_before, 1) << "one cursor placement";
+  window_put_cell(w, 30, 0, 'q', 0x1F);  // outside the content: ignored
+  window_put_cell(w, -1, 0, 'q', 0x1F);
+  EXPECT_EQ(screen_cells(), after);
+}
+
+}  // namespace
