@@ -1,7 +1,5 @@
 // Teletype output at the window's cursor: wrapping, scrolling, backspace and a
 // view that follows the cursor.
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "winlib/screen/windows_internal.h"
@@ -99,8 +97,7 @@ void teletype_step(Window* w, int ch) {
   }
 }
 
-namespace {
-int write_text(Window* window, const char* text) {
+int teletype_text(Window* window, const char* text) {
   int length = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
   PointerBracket bracket(window);
   for (int i = 0; i < length && window_is_valid(window); ++i) {
@@ -108,11 +105,10 @@ int write_text(Window* window, const char* text) {
   }
   return length;
 }
-}  // namespace
 
 int window_write(Window* window, const char* text) {
   if (!window_check(OP_WINDOW_WRITE, window)) return -1;
-  int length = write_text(window, text);
+  int length = teletype_text(window, text);
   cursor_update();
   return length;
 }
@@ -126,22 +122,8 @@ int window_write_char(Window* window, int ch) {
 
 int window_write_line(Window* window, const char* text) {
   if (!window_check(OP_WINDOW_WRITE_LINE, window)) return -1;
-  int length = write_text(window, text);
+  int length = teletype_text(window, text);
   if (window_is_valid(window)) teletype_step(window, 10);
-  cursor_update();
-  return length;
-}
-
-int window_printf(Window* window, const char* format, ...) {
-  if (!window_check(OP_WINDOW_PRINTF, window)) return -1;
-  char buffer[256];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (n < 0) return -1;
-  // Longer text is cut at the buffer's end.
-  int length = write_text(window, buffer);
   cursor_update();
   return length;
 }

@@ -41,6 +41,27 @@ void stack_put_bottom(Window* w) {
   if (winlib_state.top == nullptr) winlib_state.top = w;
 }
 
+namespace {
+// Puts a window at its new place in the stack. A visible window is hidden
+// and shown again; without save-under that is one whole-screen redraw of
+// the new order, which leaves the same picture for less work.
+void restack(Window* window, void (*put)(Window*)) {
+  bool was_visible = window->geometry->visible != 0;
+  if (!was_visible || winlib_startup.save_under_on) {
+    if (was_visible) window_hide_on_screen(window);
+    stack_unlink(window);
+    put(window);
+    if (was_visible) window_show_on_screen(window);
+    return;
+  }
+  stack_unlink(window);
+  put(window);
+  overlap_recompute();
+  screen_redraw();
+  cursor_update();
+}
+}  // namespace
+
 Window* window_below(Window* window) {
   return window_is_valid(window) ? window->below : nullptr;
 }
@@ -49,11 +70,7 @@ int window_raise(Window* window) {
   if (!window_check(OP_WINDOW_RAISE, window)) return -1;
   if (window == winlib_state.top) return 0;
   if (send_event(window, WEV_RAISE, WEV_BEFORE) != 0) return -1;
-  bool was_visible = window->geometry->visible != 0;
-  if (was_visible) window_hide_on_screen(window);
-  stack_unlink(window);
-  stack_put_top(window);
-  if (was_visible) window_show_on_screen(window);
+  restack(window, stack_put_top);
   send_event(window, WEV_RAISE, WEV_AFTER);
   return 0;
 }
@@ -66,11 +83,7 @@ int window_lower(Window* window) {
   // ends below them.
   send_event(window, WEV_LOWER, WEV_AFTER);
   if (!window_is_valid(window)) return 0;
-  bool was_visible = window->geometry->visible != 0;
-  if (was_visible) window_hide_on_screen(window);
-  stack_unlink(window);
-  stack_put_bottom(window);
-  if (was_visible) window_show_on_screen(window);
+  restack(window, stack_put_bottom);
   return 0;
 }
 

@@ -130,6 +130,9 @@ bool view_follow_cursor(Window* w);
 // repainted and reported (op 8), the hardware cursor is updated.
 void cursor_move_finish(Window* w);
 
+// Teletype output of a string inside the pointer bracket, without the cursor
+// update; returns its length.
+int teletype_text(Window* w, const char* text);
 // Teletype: one character step.
 void teletype_step(Window* w, int ch);
 // Scrolls the content up one row, blanking the last row.

@@ -295,3 +295,29 @@ TEST_F(WindowComposition, OneTeletypeCharacterIsOneCellOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveUnder, RaisingAndLoweringKeepThePictureTrue) {
+  Window* base = make(0, 0, 80, 25, nullptr, 0x1F);
+  window_put_string(base, 0, 10, "0123456789012345678901234567890123456789");
+  FrameTemplate frame = with_shadow(single_border(), SHADOW_BELOW_RIGHT, 0x08);
+  Window* a = make(5, 8, 20, 5, &frame, 0x2F);
+  Window* b = make(15, 9, 20, 5, &frame, 0x4F);
+  window_put_string(a, 0, 0, "window a");
+  window_put_string(b, 0, 0, "window b");
+  window_raise(a);
+  EXPECT_EQ(text(5, 8, 8), "window a");
+  EXPECT_EQ(text(15, 9, 8), "        ") << "a covers b now";
+  EXPECT_EQ(attr(15, 9), 0x2F);
+  EXPECT_EQ(uch(25, 9), 179) << "a's right border over b";
+  window_lower(a);
+  EXPECT_EQ(winlib_state.bottom, a);
+  EXPECT_EQ(text(0, 10, 5), "01234") << "a is under the background";
+  window_lower(base);
+  window_hide(b);
+  EXPECT_EQ(text(5, 8, 8), "window a");
+  EXPECT_EQ(text(26, 10, 10), "6789012345") << "what b covered is back";
+}
+
+}  // namespace
