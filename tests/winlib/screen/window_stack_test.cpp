@@ -376,3 +376,22 @@ TEST_F(WindowStack, AParentHandlerDealsWithItsChildOrRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowStack, OnAMonochromeDisplayTheCursorShapeIsTheMonoOne) {
+  PcConfig mono;
+  mono.adapter = PcAdapter::vga_mono;
+  reset_with(mono);
+  Window* w = make(5, 5, 20, 3, nullptr, 0x07);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(winlib_state.screen.seg, SEG_MONO);
+  EXPECT_EQ(w->geometry->cursor_start, 11);
+  EXPECT_EQ(w->geometry->cursor_end, 12);
+  window_put_string(w, 0, 0, "mono text");
+  EXPECT_EQ(text(5, 5, 9), "mono text");
+  window_take_cursor(w);
+  EXPECT_EQ(pc_display().cursor_start, 11);
+}
+
+}  // namespace
