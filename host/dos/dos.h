@@ -83,7 +83,8 @@ void dos_find_close(FindRecord& rec);
 constexpr std::size_t DOS_MAX_PATH = 259;
 
 // Absolute DOS path: drive letter, backslashes, "." and ".." resolved, trailing
-// backslash kept. Returns false for an unmapped drive or a result longer than
+// backslash kept. Returns false when a relative path names a drive that is not
+// mapped (its current directory is needed) or the result is longer than
 // DOS_MAX_PATH. Does not check that the file exists.
 bool dos_full_path(std::string_view path, std::string& out);
 

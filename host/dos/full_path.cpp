@@ -17,11 +17,12 @@ bool dos_full_path(std::string_view path, std::string& out) {
     drive = letter - 'A' + 1;
     at = 2;
   }
-  if (!dos_drive_mapped(drive)) return false;
-
   std::vector<std::string_view> parts;
   std::string current;
   bool absolute = at < p.size() && p[at] == '\\';
+  // Only a relative path needs the drive's current directory; an absolute path
+  // on a drive that does not exist resolves, and fails where it is used.
+  if (!absolute && !dos_drive_mapped(drive)) return false;
   auto add = [&](std::string_view text) {
     std::size_t i = 0;
     while (i <= text.size()) {

@@ -11,7 +11,7 @@
 
 bool dos_host_path(std::string_view dos_path, std::string& host_out) {
   std::string full;
-  if (!dos_full_path(dos_path, full)) return false;
+  if (!dos_full_path(dos_path, full) || !dos_drive_mapped(full[0] - 'A' + 1)) return false;
   const DriveEntry& drive = drive_table().drives[full[0] - 'A' + 1];
   std::string host = drive.host;
   bool exists = true;  // components below a missing one keep their spelling unlooked

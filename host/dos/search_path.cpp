@@ -38,7 +38,7 @@ std::vector<std::string> dos_path_dirs() {
   if (const char* dos_path = std::getenv("KELDAR_PATH")) {
     each_entry(dos_path, ';', [&](std::string_view entry) {
       std::string full;
-      if (dos_full_path(entry, full)) add(full);
+      if (dos_full_path(entry, full) && dos_drive_mapped(full[0] - 'A' + 1)) add(full);
     });
     return dirs;
   }

@@ -126,7 +126,6 @@ class PathRefusals(FrontCase):
         rows = [
             (("Q:", "C:\\A"), "Invalid directory or file(s) 'Q:'\n\n\n"),
             (("c:\\a", "q:dir"), "Invalid directory or file(s) 'Q:DIR'\n\n\n"),
-            (("C:\\A", "q:\\new"), "Invalid directory or file(s) 'Q:\\NEW'\n\n\n"),
             (("C:\\A\\*.TXT", "C:\\B\\*.DOC"), "Confusing! please specify the same files\n\n"),
             (("C:\\" + "X" * 300,), "Invalid directory or file(s) 'C:\\" + "X" * 300 + "'\n\n\n"),
         ]
@@ -134,6 +133,14 @@ class PathRefusals(FrontCase):
             with self.subTest(args=args):
                 r = self.keldar(*args, answers="yyyy")
                 self.assertEqual((r.code, r.err, r.out), (1, err, ""), r)
+
+    def test_a_full_path_on_a_drive_that_does_not_exist_fails_when_created(self):
+        self.tree.file("A/X.TXT", "x")
+        r = self.keldar("C:\\A", "q:\\new", answers="y")
+        self.assertEqual(r.code, 1, r)
+        self.assertTrue(r.err.endswith(
+            "There is no directory Q:\\NEW, create it? [yn!]y\r\n"
+            "Cannot create directory 'Q:\\NEW'\n\n"), r)
 
     def test_trace_of_the_resolution(self):
         self.two_new_files()

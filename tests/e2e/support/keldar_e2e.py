@@ -129,7 +129,8 @@ class KeldarCase(unittest.TestCase):
     def dos_path_without(self, *tools):
         """A KELDAR_PATH whose only directory is a copy of the DOS tools without `tools`."""
         d = os.path.join(self.root, "_tools")
-        os.makedirs(d, exist_ok=True)
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
         for name in os.listdir(DOS_DIR):
             if name.upper() in (t.upper() for t in tools) or name == "dostools":
                 continue

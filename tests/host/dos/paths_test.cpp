@@ -68,11 +68,15 @@ TEST_F(DosPaths, FullPathFailures) {
   std::string out = "unchanged";
   const std::string too_long = "C:\\" + std::string(257, 'A');
   const std::string just_fits = "C:\\" + std::string(256, 'A');
-  for (const std::string& bad : {std::string("Q:"), std::string("Q:DIR"), std::string("Q:\\DIR"),
-                                 std::string("1:\\X"), std::string(""), too_long}) {
+  for (const std::string& bad :
+       {std::string("Q:"), std::string("Q:DIR"), std::string("1:\\X"), std::string(""), too_long}) {
     EXPECT_FALSE(dos_full_path(bad, out)) << bad;
     EXPECT_EQ(out, "unchanged") << bad;
   }
+  // An absolute path needs no current directory: it resolves on a drive that
+  // does not exist and fails only where it is used.
+  EXPECT_TRUE(dos_full_path("q:\\dir\\..\\new", out));
+  EXPECT_EQ(out, "Q:\\new");
   EXPECT_TRUE(dos_full_path(just_fits, out));
   EXPECT_EQ(out.size(), DOS_MAX_PATH);
   // Relative to a deep current directory, a short text can still be too long.
