@@ -110,6 +110,16 @@ void run_mode(int display_mode) {
       "string, 12 cells, covered window",
       [&] { window_put_string(s.covered, 10, 4, "Hello, world"); }, writer);
   measure(
+      "teletype, 12 chars, uncovered window", [&] { window_write(s.uncovered, "Hello, world"); },
+      writer);
+  measure(
+      "teletype, 12 chars, covered window",
+      [&] {
+        window_set_cursor(s.covered, 10, 5);
+        window_write(s.covered, "Hello, world");
+      },
+      writer);
+  measure(
       "teletype, 1 char, uncovered window", [&] { window_write_char(s.uncovered, 'x'); }, writer);
   measure(
       "teletype, 1 char, covered cell",

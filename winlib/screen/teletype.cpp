@@ -70,6 +70,64 @@ void step_back(Window* w) {
 }
 }  // namespace
 
+namespace {
+// Characters of a teletype string that went into the content but not yet to
+// the screen: a run of one content row. The run is copied out when the next
+// character does not continue it and at the end of the string, so that a
+// line of text costs one screen write instead of one per character.
+struct PendingRun {
+  bool batching = false;
+  Window* window = nullptr;
+  int row = 0, from = 0, to = 0;  // content cells, `to` exclusive
+};
+PendingRun pending;
+
+// Copies the pending run from the content to where the view shows it now,
+// through the stack when something covers the view.
+void flush_pending() {
+  Window* w = pending.window;
+  pending.window = nullptr;
+  if (w == nullptr || !window_is_valid(w)) return;
+  const ViewGeometry* g = w->geometry;
+  if (!g->visible || !winlib_state.updates_on) return;
+  if (pending.row < g->origin_y || pending.row >= g->origin_y + g->view_h ||
+      pending.row >= g->content_h) {
+    return;
+  }
+  int from = pending.from > g->origin_x ? pending.from : g->origin_x;
+  int to = pending.to < g->origin_x + g->view_w ? pending.to : g->origin_x + g->view_w;
+  if (to > g->content_w) to = g->content_w;
+  if (from >= to) return;
+  int column = from - g->origin_x + g->x, row = pending.row - g->origin_y + g->y;
+  if (g->overlap < 2) {
+    hook_copy_cells(cell_address(winlib_state.screen, column, row, winlib_state.columns),
+                    cell_address(w->content, from, pending.row, g->content_w),
+                    static_cast<std::uint16_t>(to - from));
+    return;
+  }
+  for (int x = from; x < to; ++x, ++column) {
+    Cell cell = content_cell(w, x, pending.row);
+    screen_put_clipped(w, column, row, cell_char(cell), cell_attr(cell), 2);
+  }
+}
+
+// A character at the cursor: into the content, and onto the pending run.
+void put_pending(Window* w, std::uint8_t ch) {
+  const ViewGeometry* g = w->geometry;
+  int x = g->cursor_x, y = g->cursor_y;
+  content_put(w, x, y, make_cell(ch, g->attr));
+  if (pending.window == w && pending.row == y && pending.to == x) {
+    ++pending.to;
+    return;
+  }
+  flush_pending();
+  pending.window = w;
+  pending.row = y;
+  pending.from = x;
+  pending.to = x + 1;
+}
+}  // namespace
+
 void teletype_step(Window* w, int ch) {
   ViewGeometry* g = w->geometry;
   int old_x = g->origin_x, old_y = g->origin_y;
@@ -87,7 +145,11 @@ void teletype_step(Window* w, int ch) {
       notify_cursor(w, CURSOR_COLUMN_CHANGED);
       break;
     default:
-      window_put_cell(w, g->cursor_x, g->cursor_y, static_cast<std::uint8_t>(ch), g->attr);
+      if (pending.batching) {
+        put_pending(w, static_cast<std::uint8_t>(ch));
+      } else {
+        window_put_cell(w, g->cursor_x, g->cursor_y, static_cast<std::uint8_t>(ch), g->attr);
+      }
       step_forward(w);
       break;
   }
@@ -100,9 +162,12 @@ void teletype_step(Window* w, int ch) {
 int teletype_text(Window* window, const char* text) {
   int length = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
   PointerBracket bracket(window);
+  pending.batching = true;
   for (int i = 0; i < length && window_is_valid(window); ++i) {
     teletype_step(window, static_cast<std::uint8_t>(text[i]));
   }
+  pending.batching = false;
+  flush_pending();
   return length;
 }
 

@@ -321,3 +321,27 @@ TEST_F(SaveUnder, RaisingAndLoweringKeepThePictureTrue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowComposition, TeletypeTextGoesOutOnceARowAndRespectsCoveringWindows) {
+  winlib_set(SET_SCROLL, 1);
+  Window* below = make(5, 5, 20, 3, nullptr, 0x1F);
+  record_slots();
+  EXPECT_EQ(window_write(below, "abcdefghij"), 10);
+  EXPECT_EQ(recorder.copy_calls, 1) << "one row, one copy";
+  EXPECT_EQ(text(5, 5, 10), "abcdefghij");
+  Window* above = make(10, 6, 5, 2, nullptr, 0x4F);
+  window_put_string(above, 0, 0, "TOP");
+  // The second row wraps to the last row; the final line feed scrolls.
+  window_write(below, "\nabcdefghijklmnopqrstlast\n");
+  EXPECT_EQ(text(5, 5, 20), "abcdefghijklmnopqrst");
+  EXPECT_EQ(text(5, 6, 20), "last TOP            ") << "covered cells keep the window above";
+  EXPECT_EQ(attr(6, 6), 0x1F);
+  EXPECT_EQ(attr(11, 6), 0x4F);
+  EXPECT_EQ(text(5, 7, 20), std::string(20, ' '));
+  window_raise(below);
+  EXPECT_EQ(text(5, 6, 20), "last                ");
+}
+
+}  // namespace
