@@ -345,3 +345,31 @@ TEST_F(WindowComposition, TeletypeTextGoesOutOnceARowAndRespectsCoveringWindows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowComposition, InAGraphicsModeTheDriverDrawsTheCursor) {
+  FarPtr glyphs = far_alloc(256 * 14);
+  pc_fill(glyphs, 0x3C, 256u * 14);
+  FontDescriptor font{8, 14, glyphs};
+  winlib_state.font = &font;
+  winlib_set(SET_DISPLAY_MODE, MODE_EGA_640_350);
+  Window* w = make(5, 5, 20, 3, nullptr, 0x1F);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(winlib_state.graphics, 1);
+  EXPECT_EQ(w->geometry->cursor_start, 12);
+  EXPECT_EQ(w->geometry->cursor_end, 13);
+  window_set_cursor(w, 3, 1);
+  window_take_cursor(w);
+  EXPECT_EQ(driver_state.cur_col, 8);
+  EXPECT_EQ(driver_state.cur_row, 6);
+  EXPECT_EQ(driver_state.cur_start & CUR_HIDDEN, 0);
+  EXPECT_EQ(driver_state.cur_start, 12);
+  cursor_release();
+  EXPECT_NE(driver_state.cur_start & CUR_HIDDEN, 0);
+  window_close_all();
+  winlib_state.font = nullptr;
+  far_free(glyphs);
+}
+
+}  // namespace
