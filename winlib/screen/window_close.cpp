@@ -74,7 +74,7 @@ void window_destroy(Window* w) {
   if (w->geometry->visible && !only) window_hide_on_screen(w);
   if (winlib_state.cursor_window == w) winlib_state.cursor_window = nullptr;
   window_release(w);
-  if (winlib_state.bottom == nullptr) winlib_shutdown();
+  if (winlib_state.bottom == nullptr) library_shutdown();
 }
 
 int window_close(Window* window) {
@@ -96,6 +96,6 @@ int window_close_all() {
   if (winlib_state.bottom == nullptr) return 0;
   while (winlib_state.bottom != nullptr) window_release(winlib_state.bottom);
   winlib_state.cursor_window = nullptr;
-  winlib_shutdown();
+  library_shutdown();
   return 0;
 }

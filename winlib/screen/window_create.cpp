@@ -54,7 +54,7 @@ void set_cursor_shape_for_display(ViewGeometry* g) {
 Window* create_failed(Window* w, int code) {
   if (w != nullptr) window_release(w);
   set_error(code);
-  if (winlib_state.bottom == nullptr && winlib_startup.started) winlib_shutdown();
+  if (winlib_state.bottom == nullptr && winlib_startup.started) library_shutdown();
   return nullptr;
 }
 }  // namespace

@@ -146,3 +146,11 @@ bool window_unlink_child(Window* child);
 inline void cursor_after_output() {
   if (driver_state.mode == MODE_BIOS && winlib_state.cursor_shown) cursor_update();
 }
+
+// Shuts the library down when its last window is gone. A suspension of
+// screen output ends with it, so that the screen found at start-up is put
+// back and the next start draws again.
+inline void library_shutdown() {
+  if (!winlib_state.updates_on) screen_updates_quiet(1);
+  winlib_shutdown();
+}

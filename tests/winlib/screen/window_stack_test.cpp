@@ -395,3 +395,21 @@ TEST_F(WindowStack, OnAMonochromeDisplayTheCursorShapeIsTheMonoOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowStack, ClosingTheLastWindowEndsASuspensionOfScreenOutput) {
+  poke_text(0, 0, "before", 0x07);
+  std::vector<std::uint16_t> before = screen_cells();
+  Window* w = make(5, 5, 20, 3, nullptr);
+  set_screen_updates(0);
+  window_put_string(w, 0, 0, "unseen");
+  EXPECT_EQ(window_close(w), 0);
+  EXPECT_EQ(screen_cells(), before) << "the screen found at start-up is back";
+  EXPECT_EQ(winlib_state.updates_on, 1);
+  EXPECT_EQ(driver_state.suspend, 0);
+  make(5, 5, 20, 3, nullptr);
+  EXPECT_EQ(attr(5, 5), 0x1F) << "the next start draws again";
+}
+
+}  // namespace
