@@ -9,6 +9,10 @@ echo "== find: directory search and lookups, 100,000 entries"
 ninja -C "$build" bench_find >/dev/null
 "$build/bench/bench_find"
 
+echo "== events: processor time of next_event waiting with no input, beside the bare console poll"
+ninja -C "$build" bench_events >/dev/null
+python3 "$top/bench/events/bench_events.py" "$build"
+
 echo "== sync: keldar against rsync -n -a (compare) and rsync -a --update, cp -a (copy)"
 missing=()
 command -v rsync >/dev/null 2>&1 || missing+=(rsync)
