@@ -45,6 +45,7 @@ bool within_scope(const Window* window) {
   if (scope == nullptr) return true;
   for (const Window* w = window; w != nullptr; w = w->parent) {
     if (w == scope) return true;
+    if (!window_is_valid(w)) break;
   }
   return false;
 }

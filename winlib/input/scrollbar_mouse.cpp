@@ -124,7 +124,8 @@ void scrollbar_mouse(InputEvent* event) {
                                         : tracked_range(parent, sb);
     int s = 0;
     if (state == STATE_ARROW) {
-      s = p.along == hi ? 1 : (p.along == lo ? -1 : 0);
+      // A bar of one cell shows only the start arrow: it scrolls back.
+      s = p.along == lo ? -1 : (p.along == hi ? 1 : 0);
     } else if (state == STATE_THUMB) {
       if (n > 0) s = target_value(range, p.along, n) - value;
     } else if (p.along > lo && p.along < hi && p.along != c && n > 0) {

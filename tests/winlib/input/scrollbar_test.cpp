@@ -135,6 +135,10 @@ TEST_F(ScrollBars, ATwoCellBarHasOnlyItsArrowsAndAOneCellBarOnlyTheStartArrow) {
   EXPECT_EQ(screen_char(60, 15), 24);
   window_scroll_view(one, SCROLL_DOWN, 3);
   EXPECT_EQ(screen_char(60, 15), 24);
+  hold(60, 15, 0, 10);
+  EXPECT_EQ(origin_y(one), 2) << "the one arrow is the start arrow";
+  hold(30, 6, 0, 10);
+  EXPECT_EQ(origin_y(two), 4) << "the end arrow of the two-cell bar";
 }
 
 TEST_F(ScrollBars, WithRange0TheThumbSitsInTrackCell1AndNoStepMovesTheView) {
