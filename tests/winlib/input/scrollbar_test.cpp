@@ -249,6 +249,20 @@ TEST_F(ScrollBars, DraggingTheThumbAboveOrBelowTheBarClampsTheView) {
   EXPECT_EQ(thumb(bar), 1);
 }
 
+TEST_F(ScrollBars, AHorizontalBarScrollsTheViewSideways) {
+  Window* parent = bordered(10, 5, 20, 5, 60, 5);  // range 40, track of 18
+  Window* bar = scrollbar_create(parent, 0, nullptr);
+  ASSERT_NE(bar, nullptr);
+  hold(29, 10, 0, 10);  // the end arrow
+  EXPECT_EQ(parent->geometry->origin_x, 1);
+  hold(28, 10, 0, 10);  // track cell 18, left button: a page of 20
+  EXPECT_EQ(parent->geometry->origin_x, 21);
+  EXPECT_EQ(bar->geometry->cursor_x, 1 + (21 * 18) / 40);
+  hold(11, 10, 1, 10);  // right button on track cell 1
+  EXPECT_EQ(parent->geometry->origin_x, 0);
+  EXPECT_EQ(bar->geometry->cursor_x, 1);
+}
+
 TEST_F(ScrollBars, TheBarFollowsItsParentsMovesResizesAndVisibility) {
   Window* bar = nullptr;
   Window* parent = parent_with_bar(10, 100, &bar);
