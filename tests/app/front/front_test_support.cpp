@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "app/front/front.h"
 
@@ -19,7 +20,12 @@ std::string d_root;
 class DriveEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    fs::path base = fs::temp_directory_path() / ("keldar-front-" + std::to_string(std::rand()));
+    // Test processes run side by side: each takes a directory no other one has.
+    std::random_device random;
+    fs::path base;
+    do {
+      base = fs::temp_directory_path() / ("keldar-front-" + std::to_string(random()));
+    } while (!fs::create_directory(base));
     fs::path c = base / "c";
     fs::path d = base / "d";
     fs::create_directories(c / "WORK");
