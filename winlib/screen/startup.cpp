@@ -26,6 +26,12 @@ std::uint16_t probe_rows(std::uint8_t bios_mode) {
   return rows >= 12 && rows <= 60 ? static_cast<std::uint16_t>(rows) : 25;
 }
 
+// A far cell buffer of `cells` cells; null when it cannot be had, a buffer
+// beyond one 64 KB segment included.
+FarPtr alloc_cells(unsigned cells) {
+  return cells <= 0xFFFFu / 2 ? far_alloc(static_cast<std::uint16_t>(2 * cells)) : FarPtr{};
+}
+
 void probe_screen() {
   StartupState& s = winlib_startup;
   RegisterBlock state = bios_video(0x0F00);
@@ -56,7 +62,7 @@ void probe_screen() {
   s.saved_screen = FarPtr{};
   if (setting(SET_KEEP_SCREEN) == 1) {
     unsigned cells = unsigned{s.initial_columns} * s.initial_rows;
-    s.saved_screen = far_alloc(static_cast<std::uint16_t>(2 * cells));
+    s.saved_screen = alloc_cells(cells);
     if (far_is_null(s.saved_screen)) winlib_exit(NO_FAR_MEMORY, 0);
     hook_copy_cells(s.saved_screen, winlib_state.screen, static_cast<std::uint16_t>(cells));
   }
@@ -150,7 +156,7 @@ void winlib_start() {
   winlib_startup.save_under_on = setting(SET_SAVE_UNDER) != 0 ? 1 : 0;
 
   unsigned cells = unsigned{winlib_state.columns} * winlib_state.rows;
-  winlib_startup.composition = far_alloc(static_cast<std::uint16_t>(2 * cells));
+  winlib_startup.composition = alloc_cells(cells);
   if (far_is_null(winlib_startup.composition)) winlib_exit(NO_FAR_MEMORY, 1);
 
   std::uint16_t mode = static_cast<std::uint16_t>(setting(SET_DISPLAY_MODE));

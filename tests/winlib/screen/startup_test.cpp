@@ -351,6 +351,22 @@ TEST_F(Startup, FailuresThatEndTheProgram) {
   }
 }
 
+TEST_F(Startup, AScreenTooLargeForOneSegmentIsOutOfFarMemory) {
+  // 640 x 480 in cells one scan line high: 80 x 480 cells, 76,800 bytes.
+  winlib_state.font = make_font(8, 1);
+  winlib_set(SET_DISPLAY_MODE, MODE_VGA_640_480);
+  LibraryExit exit{"", -1};
+  try {
+    winlib_start();
+  } catch (const LibraryExit& e) {
+    exit = e;
+  }
+  EXPECT_EQ(winlib_state.rows, 480);
+  EXPECT_EQ(exit.message, "ERROR-Insufficient far memory for window library use");
+  EXPECT_EQ(exit.status, 1);
+  EXPECT_EQ(winlib_started(), 0);
+}
+
 TEST_F(Startup, ShutdownRestoresTheScreenEvenWithOutputSwitchedOff) {
   poke_text(0, 0, "Hello", 0x1E);
   winlib_set(SET_DISPLAY_MODE, MODE_BIOS);
