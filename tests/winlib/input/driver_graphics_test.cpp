@@ -33,6 +33,17 @@ const GraphicsModeCase GRAPHICS_MODES[] = {
     {MODE_VGA_640_480, 0x12, 80, 80, 640},
 };
 
+// Every graphics mode with the segment that names its screen.
+struct GraphicsScreen {
+  std::uint16_t mode, seg;
+};
+
+const GraphicsScreen GRAPHICS_SCREENS[] = {
+    {MODE_HERCULES, SEG_MONO},        {MODE_EGA_320, SEG_GRAPHICS},
+    {MODE_EGA_640_200, SEG_GRAPHICS}, {MODE_EGA_640_350, SEG_GRAPHICS},
+    {MODE_VGA_MONO, SEG_GRAPHICS},    {MODE_VGA_640_480, SEG_GRAPHICS},
+};
+
 }  // namespace
 
 TEST_F(DriverGraphicsTest, HerculesCellsFollowTheirAttributes) {
@@ -153,13 +164,20 @@ TEST_F(DriverGraphicsTest, SmallModeUsesFortyBytesALine) {
 }
 
 TEST_F(DriverGraphicsTest, GraphicsScreenReadsBackAsBlanksWithoutAShadow) {
-  use_font(16);
-  ASSERT_EQ(drv_set_mode(MODE_VGA_640_480, SEG_GRAPHICS, 0), 0);
-  drv_copy_cells(screen_cell(SEG_GRAPHICS, 0, 0), cells(repeat(0x1E41, 4)), 4);
-  const FarPtr back = cells(repeat(0, 4));
-  drv_copy_cells(back, screen_cell(SEG_GRAPHICS, 0, 0), 4);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(pc_peek16(far_add(back, static_cast<std::uint16_t>(2 * i))), 0x0720);
+  for (const GraphicsScreen& c : GRAPHICS_SCREENS) {
+    pc_reset();
+    driver_state = DriverState{};
+    use_font(14);
+    ASSERT_EQ(drv_set_mode(c.mode, c.seg, 0), 0) << c.mode;
+    drv_copy_cells(screen_cell(c.seg, 0, 0), cells(repeat(0x1E41, 4)), 4);
+    const FarPtr back = cells(repeat(0, 4));
+    pc_clear_counts();
+    drv_copy_cells(back, screen_cell(c.seg, 0, 0), 4);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(pc_peek16(far_add(back, static_cast<std::uint16_t>(2 * i))), 0x0720)
+          << "mode " << c.mode << ", cell " << i;
+    EXPECT_EQ(pc_counts().video_reads, 0u) << "mode " << c.mode;
+  }
 }
 
 TEST_F(DriverGraphicsTest, FreshGraphicsShadowHoldsBlanksAndThenTheCellsWritten) {
@@ -183,18 +201,25 @@ TEST_F(DriverGraphicsTest, FreshGraphicsShadowHoldsBlanksAndThenTheCellsWritten)
 }
 
 TEST_F(DriverGraphicsTest, SuspendStopsGraphicsCopiesToo) {
-  use_font(14);
-  const struct {
-    std::uint16_t mode, seg;
-  } cases[] = {{MODE_HERCULES, SEG_MONO}, {MODE_EGA_640_350, SEG_GRAPHICS}};
-  for (const auto& c : cases) {
-    ASSERT_EQ(drv_set_mode(c.mode, c.seg, 1), 0);
+  for (const GraphicsScreen& c : GRAPHICS_SCREENS) {
+    pc_reset();
+    driver_state = DriverState{};
+    use_font(14);
+    ASSERT_EQ(drv_set_mode(c.mode, c.seg, 1), 0) << c.mode;
     driver_state.suspend = OUTPUT_SUSPENDED;
+    const FarPtr source = cells(repeat(0x0741, 8));
+    const FarPtr back = cells(repeat(0, 8));
     pc_clear_counts();
-    drv_copy_cells(screen_cell(c.seg, 0, 0), cells(repeat(0x0741, 8)), 8);
-    EXPECT_EQ(pc_counts().video_writes, 0u) << c.mode;
-    EXPECT_EQ(pc_counts().port_writes, 0u) << c.mode;
-    EXPECT_EQ(pc_peek16(far_ptr(driver_state.shadow_seg, 0)), 0x0720) << c.mode;
+    drv_copy_cells(screen_cell(c.seg, 0, 0), source, 8);
+    drv_copy_cells(back, screen_cell(c.seg, 0, 0), 8);
+    EXPECT_EQ(pc_counts().video_writes, 0u) << "mode " << c.mode;
+    EXPECT_EQ(pc_counts().port_writes, 0u) << "mode " << c.mode;
+    EXPECT_EQ(pc_peek16(far_ptr(driver_state.shadow_seg, 0)), 0x0720) << "mode " << c.mode;
+    EXPECT_EQ(pc_peek16(back), 0x0000) << "mode " << c.mode << ": nothing read either";
+    // Switched on again, the same copy draws.
     driver_state.suspend = 0;
+    drv_copy_cells(screen_cell(c.seg, 0, 0), source, 8);
+    EXPECT_GT(pc_counts().video_writes, 0u) << "mode " << c.mode;
+    EXPECT_EQ(pc_peek16(far_ptr(driver_state.shadow_seg, 14)), 0x0741) << "mode " << c.mode;
   }
 }
