@@ -334,6 +334,8 @@ extern InputField* form_current_field;
 extern int field_insert_mode;
 // The key bound to each command (index command - F000h).
 extern std::uint16_t form_keys[FORM_KEY_COUNT];
+// Puts the default keys back.
+void form_reset_keys();
 
 // --- Fields ----------------------------------------------------------------
 InputField* field_create(const char* prompt, const char* templ);  // operation 54
@@ -401,3 +403,69 @@ int colour_scheme_apply(int index);  // 0, or -1 outside 0-31
 void set_bright_backgrounds(int flag);
 // Puts the schemes back as at load (for tests and restarts).
 void colour_schemes_reset();
+
+// ===========================================================================
+// Help files
+//
+// One help file is open at a time, with an index of its topics; a topic
+// window holds the text of one topic. Topics may also come from a table of
+// lines in memory (built-in topics), which are searched before the file.
+//
+// The format: a topic line is "(" in the first column, the topic name, ")"
+// and anything after it; "(end)" ends the file; every other line is a text
+// line of the current topic. Only the first 8 characters of a name count,
+// compared without regard to the case of A-Z.
+// ===========================================================================
+
+constexpr int ERR_HELP_OPEN = 39;    // the help file cannot be opened
+constexpr int ERR_HELP_FORMAT = 40;  // not a valid help file (or table of topics)
+
+constexpr int OP_HELP_OPEN = 95;
+constexpr int OP_HELP_TOPIC_WINDOW = 96;
+constexpr int OP_HELP_LOAD_BUILTIN = 99;
+
+// Line classes.
+constexpr int HELP_LINE_UNREADABLE = -1;  // end of the file, or a line too long
+constexpr int HELP_LINE_END = 1;          // "(end)"
+constexpr int HELP_LINE_TOPIC = 2;        // the line is rewritten to the bare name
+constexpr int HELP_LINE_TEXT = 3;
+
+constexpr int HELP_NAME_LENGTH = 8;   // characters of a topic name that count
+constexpr int HELP_MAX_LINES = 400;   // text lines of one topic
+
+// One topic of the open file (offset: the file position just after its topic
+// line) or of the built-in table (offset: the index of its first text line).
+struct HelpTopic {
+  char name[HELP_NAME_LENGTH + 1];
+  std::uint16_t width;   // the longest text line
+  std::uint16_t height;  // number of text lines
+  std::int32_t offset;
+  HelpTopic* next;
+};
+
+// Operation 95: closes the open file, then opens `name` (a DOS path; a bare
+// file name not found as given is looked for along the DOS path) and builds
+// its index. A null name only closes. 0, or -1 with code 39, 40 or 6; after a
+// failure no file is open.
+int help_open(const char* name);
+// Operation 96: a window holding the topic at (column, row), width or height
+// 0 = the topic's, cut to the screen; content at least the topic's size;
+// shown only when setting 21 says so. Null for an unknown topic (no code) or
+// with window_create's code.
+Window* help_topic_window(const char* topic, int column, int row, int width, int height);
+// Operation 99: a table of lines (the file's forms, ending with "(end)", and
+// a null pointer after the last line) whose topics are searched before the
+// file's. The table is used in place and must outlive its use. A null table
+// only drops the current one. 0, or -1 with code 40 or 6.
+int help_load_builtin(const char* const* lines);
+// Reads the next line of the open file into buffer (size bytes): at most
+// screen columns - 1 characters (80 columns when the width is not known),
+// the line feed included, and never more than the buffer holds. The class of
+// the line, its line feed removed.
+int help_read_line(char* buffer, int size);
+// The class of a line; a topic line is rewritten in place to the bare name.
+int help_classify_line(char* line);
+// The open file's index in file order, or null when no file is open.
+const HelpTopic* help_topics();
+// The built-in index in table order, or null.
+const HelpTopic* help_builtin_topics();
