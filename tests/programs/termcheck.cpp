@@ -122,15 +122,14 @@ void poll_mouse(MouseWatch& watch) {
   if (column == watch.last_column && row == watch.last_row) return;
   watch.last_column = column;
   watch.last_row = row;
+  // A move to another cell: one drag event for each held button, or one
+  // move event with none held.
+  const std::string where = "h " + std::to_string(column) + " " + std::to_string(row);
   unsigned held = r.bx & 7;
-  unsigned code = 0xF040;
+  if (held == 0) report("mouse F040" + where);
   for (int b = 0; b < 3; ++b) {
-    if (held & BUTTON_BITS[b]) {
-      code = 0xF080u | BUTTON_BITS[b];
-      break;
-    }
+    if (held & BUTTON_BITS[b]) report("mouse " + hex4(0xF080u | BUTTON_BITS[b]) + where);
   }
-  report("mouse " + hex4(code) + "h " + std::to_string(column) + " " + std::to_string(row));
 }
 
 }  // namespace

@@ -314,6 +314,24 @@ class TermcheckTest(unittest.TestCase):
                       "two more clicks", 5)
         self.finish()
 
+    def test_a_move_with_two_buttons_held_is_a_drag_of_each(self):
+        tmux = self.start()
+        steps = [
+            ("\x1b[<35;20;8M", ["mouse F040h 19 7"], "a move"),
+            ("\x1b[<0;20;8M", ["mouse F011h 19 7"], "left pressed"),
+            ("\x1b[<2;20;8M", ["mouse F012h 19 7"], "right pressed as well"),
+            ("\x1b[<32;22;8M", ["mouse F081h 21 7", "mouse F082h 21 7"], "a move with both held"),
+            ("\x1b[<0;22;8m", ["mouse F021h 21 7"], "left released"),
+            ("\x1b[<34;23;8M", ["mouse F082h 22 7"], "a move with the right held"),
+        ]
+        for report, wants, what in steps:
+            tmux.literal(report)
+            self.events += len(wants)
+            want_count = "events %d" % self.events
+            tmux.wait_for(lambda: tmux.line(23).rstrip() == want_count, want_count, 5)
+            self.assertEqual(tmux.line(24).rstrip(), wants[-1], what)
+        self.finish()
+
     def test_end_restores_the_terminal(self):
         tmux = self.start()
         self.assertEqual(tmux.flag("alternate_on"), "1")
