@@ -19,6 +19,16 @@ COMMAND = os.path.join(TOOLS, "COMMAND.COM")
 STAMP_NS = 1709630430123456789
 
 
+def mount_small(directory, size):
+    """Mounts a tmpfs of `size` on `directory`; False where this system cannot
+    (no privilege, or no mount program at all)."""
+    try:
+        return subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", directory],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    except OSError:
+        return False
+
+
 class DosCase(unittest.TestCase):
     def setUp(self):
         self._tmp = tempfile.TemporaryDirectory(prefix="dos_tools_")
@@ -201,8 +211,7 @@ class Copy(DosCase):
         # the way a full disk does.
         small = os.path.join(self._tmp.name, "small")
         os.mkdir(small)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", small],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        mounted = mount_small(small, "256k")
         try:
             self.write("big.dat", os.urandom(1024 * 1024))
             kw = {}
@@ -407,8 +416,7 @@ class Redirection(DosCase):
     def test_output_to_a_full_disk_is_a_failure(self):
         small = os.path.join(self._tmp.name, "small")
         os.mkdir(small)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", small],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        if not mount_small(small, "64k"):
             self.skipTest("no small file system can be mounted here")
         try:
             self.drives += ";E=%s" % small
