@@ -69,6 +69,17 @@ void register_builtin_routines() {
   if (m.config.mouse_present) pc_set_vector(0x33, pc_register_routine(mouse_services));
 }
 
+RegisterBlock pc_int_call(std::uint8_t number, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx,
+                          std::uint16_t dx) {
+  RegisterBlock r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  pc_int(number, r);
+  return r;
+}
+
 void pc_int(std::uint8_t number, RegisterBlock& r) {
   Machine& m = machine();
   ++m.counts.ints[number];

@@ -236,6 +236,10 @@ inline void set_hi(std::uint16_t& w, std::uint8_t v) {
 //   FFFFh, BX buttons). Without a mouse the vector names an empty routine, so
 //   AX comes back unchanged.
 void pc_int(std::uint8_t number, RegisterBlock& r);
+// pc_int with AX, BX, CX and DX given (every other register 0); the registers
+// as the interrupt left them.
+RegisterBlock pc_int_call(std::uint8_t number, std::uint16_t ax, std::uint16_t bx = 0,
+                          std::uint16_t cx = 0, std::uint16_t dx = 0);
 
 // Interrupt routines written in C++. pc_register_routine gives a far pointer
 // (in the ROM area, F000h) that names the routine; it can be stored in a

@@ -5,13 +5,7 @@ DriverState driver_state;
 MouseState mouse_state;
 
 RegisterBlock drv_bios(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
-  RegisterBlock r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc_int(0x10, r);
-  return r;
+  return pc_int_call(0x10, ax, bx, cx, dx);
 }
 
 RegisterBlock drv_mouse(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx,

@@ -12,16 +12,13 @@ void winlib_shutdown() {
   drv_set_mode(MODE_DIRECT, winlib_state.screen.seg, 0);
   winlib_state.graphics = 0;
 
-  RegisterBlock r;
   if (s.current_bios_mode != s.initial_bios_mode) {
-    r = RegisterBlock{};
-    r.ax = s.initial_bios_mode;
-    pc_int(0x10, r);
+    pc_int_call(0x10, s.initial_bios_mode);
     s.current_bios_mode = s.initial_bios_mode;
   }
 
   if (!far_is_null(s.video_state)) {
-    r = RegisterBlock{};
+    RegisterBlock r;
     r.ax = 0x1C02;
     r.cx = 7;
     r.es = s.video_state.seg;
@@ -44,14 +41,8 @@ void winlib_shutdown() {
     fill_cells(winlib_state.screen, static_cast<int>(cells), ' ', 0x07);
   }
 
-  r = RegisterBlock{};
-  r.ax = 0x0200;
-  r.dx = reg_word(s.initial_cursor_row, s.initial_cursor_col);
-  pc_int(0x10, r);
-  r = RegisterBlock{};
-  r.ax = 0x0100;
-  r.cx = reg_word(s.initial_cursor_start, s.initial_cursor_end);
-  pc_int(0x10, r);
+  pc_int_call(0x10, 0x0200, 0, 0, reg_word(s.initial_cursor_row, s.initial_cursor_col));
+  pc_int_call(0x10, 0x0100, 0, reg_word(s.initial_cursor_start, s.initial_cursor_end));
 
   far_free(s.composition);
   s.composition = FarPtr{};

@@ -7,17 +7,6 @@ namespace {
 constexpr const char* NO_FAR_MEMORY = "ERROR-Insufficient far memory for window library use";
 constexpr const char* NO_SCREEN_MODE = "ERROR-Unable to set screen mode";
 
-RegisterBlock bios_video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                         std::uint16_t dx = 0) {
-  RegisterBlock r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc_int(0x10, r);
-  return r;
-}
-
 // Rows of the text screen as the BIOS keeps them: the data byte at 0040:0084h
 // holds rows - 1; a value outside 12-60 rows is not believed.
 std::uint16_t probe_rows(std::uint8_t bios_mode) {
@@ -34,7 +23,7 @@ FarPtr alloc_cells(unsigned cells) {
 
 void probe_screen() {
   StartupState& s = winlib_startup;
-  RegisterBlock state = bios_video(0x0F00);
+  RegisterBlock state = pc_int_call(0x10, 0x0F00);
   s.initial_bios_mode = reg_lo(state.ax) & 0x7F;
   s.current_bios_mode = s.initial_bios_mode;
   s.initial_columns = reg_hi(state.ax);
@@ -48,12 +37,12 @@ void probe_screen() {
   } else if (s.initial_bios_mode > 3 && setting(SET_DISPLAY_MODE) >= 2) {
     // Not a text mode: go to colour text. The mode switched to is recorded as
     // the current one, so that shutdown puts the initial mode back.
-    bios_video(0x0003);
+    pc_int_call(0x10, 0x0003);
     s.current_bios_mode = 3;
   }
   winlib_state.screen = hook_screen_address(segment);
 
-  RegisterBlock cursor = bios_video(0x0300);
+  RegisterBlock cursor = pc_int_call(0x10, 0x0300);
   s.initial_cursor_col = reg_lo(cursor.dx);
   s.initial_cursor_row = reg_hi(cursor.dx);
   s.initial_cursor_start = reg_hi(cursor.cx);
@@ -145,7 +134,7 @@ void winlib_start() {
           : 8;
 
   if (setting(SET_BLINK) != -1) {
-    bios_video(0x1003, static_cast<std::uint16_t>(setting(SET_BLINK) & 0xFF));
+    pc_int_call(0x10, 0x1003, static_cast<std::uint16_t>(setting(SET_BLINK) & 0xFF));
     winlib_state.blink_mode = static_cast<std::uint8_t>(setting(SET_BLINK));
   }
 

@@ -51,13 +51,7 @@ class StateFixture : public ::testing::Test {
 
   static RegisterBlock bios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
                             std::uint16_t dx = 0) {
-    RegisterBlock r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int(0x10, r);
-    return r;
+    return pc_int_call(0x10, ax, bx, cx, dx);
   }
 
   HeadlessFrontEnd front;
