@@ -67,8 +67,11 @@ int window_resize_view(Window* window, int width, int height) {
   int updates_before = visible ? screen_updates_quiet(0) : winlib_state.updates_on;
   send_event(window, WEV_RESIZE_VIEW, WEV_AFTER, dw, dh);
   // The save-under buffer has the old size; the next save makes a new one.
-  far_free(window->save_buffer);
-  window->save_buffer = FarPtr{};
+  // A listener may have closed the window.
+  if (window_is_valid(window)) {
+    far_free(window->save_buffer);
+    window->save_buffer = FarPtr{};
+  }
   if (visible) {
     finish_reshape(updates_before);
   } else {
@@ -118,12 +121,14 @@ int window_resize_content(Window* window, int width, int height) {
   if (g->origin_x + g->view_w > width) g->origin_x = static_cast<std::uint16_t>(width - g->view_w);
   if (g->origin_y + g->view_h > height)
     g->origin_y = static_cast<std::uint16_t>(height - g->view_h);
+  int pulled_x = old_ox - g->origin_x, pulled_y = old_oy - g->origin_y;
   FarPtr old = window->content;
   window->content = content;
   far_free(old);
+  // The listeners may close the window.
   if (cursor_moved) notify_cursor(window, CURSOR_ROW_CHANGED);
-  if (g->origin_x != old_ox || g->origin_y != old_oy) {
-    send_event(window, WEV_ORIGIN, WEV_AFTER, old_ox - g->origin_x, old_oy - g->origin_y);
+  if ((pulled_x != 0 || pulled_y != 0) && window_is_valid(window)) {
+    send_event(window, WEV_ORIGIN, WEV_AFTER, pulled_x, pulled_y);
   }
   if (window_is_valid(window) && window->geometry->visible) {
     window_repaint(window);

@@ -235,3 +235,52 @@ TEST_F(WindowGeometry, ScrollARegionOfTheContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listener that closes its window when it hears `closing_op` in phase 0
+// (or, for closing_op 0, when hook slot 1 hears of the cursor).
+int closing_op = 0;
+int close_on_event(Window* window, int op, int phase, int, int, int, int) {
+  if (op == closing_op && phase == WEV_AFTER) window_close(window);
+  return 0;
+}
+int close_on_cursor_note(Window* window, int) {
+  if (closing_op == 0) window_close(window);
+  return 0;
+}
+
+TEST_F(WindowGeometry, AListenerMayCloseTheWindowWhileItChanges) {
+  struct Case {
+    const char* name;
+    int op;  // the event that closes the window; 0 for hook slot 1
+    std::function<int(Window*)> call;
+  } cases[] = {
+      {"move", WEV_MOVE, [](Window* x) { return window_move(x, 3, 3); }},
+      {"resize the view", WEV_RESIZE_VIEW, [](Window* x) { return window_resize_view(x, 4, 2); }},
+      {"resize the content, origin pulled back", WEV_ORIGIN,
+       [](Window* x) { return window_resize_content(x, 10, 6); }},
+      {"resize the content, cursor pulled back", 0,
+       [](Window* x) { return window_resize_content(x, 10, 6); }},
+      {"scroll the view", WEV_ORIGIN,
+       [](Window* x) { return window_scroll_view(x, SCROLL_UP, 1); }},
+      {"set the cursor", WEV_ORIGIN, [](Window* x) { return window_set_cursor(x, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    Window* t = window_create(2, 2, 8, 4, 20, 10, nullptr, 0x2F, 1, 1);
+    ASSERT_NE(t, nullptr) << c.name;
+    window_set_cursor(t, 19, 9);  // the view follows: origin 12, 6
+    t->geometry->own_handler = close_on_event;
+    hooks.notify = close_on_cursor_note;
+    closing_op = c.op;
+    EXPECT_EQ(c.call(t), 0) << c.name;
+    EXPECT_EQ(window_is_valid(t), 0) << c.name << ": the listener closed it";
+    EXPECT_EQ(window_is_valid(w), 1) << c.name;
+    EXPECT_EQ(uch(3, 3), ' ') << c.name << ": the screen no longer shows it";
+    EXPECT_EQ(attr(3, 3), 0x70) << c.name;
+    hooks.notify = hook_default_notify;
+    closing_op = -1;
+  }
+}
+
+}  // namespace
