@@ -28,7 +28,8 @@ int window_set_cursor(Window* window, int x, int y) {
 }
 
 namespace {
-int move_cursor(int op, Window* window, int dx, int dy) {
+// `what` is what hook slot 1 hears: up and down, or a column change.
+int move_cursor(int op, Window* window, int dx, int dy, int what) {
   if (!window_check(op, window)) return -1;
   ViewGeometry* g = window->geometry;
   int x = g->cursor_x + dx, y = g->cursor_y + dy;
@@ -38,21 +39,21 @@ int move_cursor(int op, Window* window, int dx, int dy) {
   }
   g->cursor_x = static_cast<std::uint16_t>(x);
   g->cursor_y = static_cast<std::uint16_t>(y);
-  notify_cursor(window, dy != 0 ? CURSOR_MOVED_UP_DOWN : CURSOR_COLUMN_CHANGED);
+  notify_cursor(window, what);
   cursor_move_finish(window);
   return 0;
 }
 }  // namespace
 
 int window_cursor_down(Window* window, int n) {
-  return move_cursor(OP_WINDOW_CURSOR_DOWN, window, 0, n);
+  return move_cursor(OP_WINDOW_CURSOR_DOWN, window, 0, n, CURSOR_MOVED_UP_DOWN);
 }
 int window_cursor_up(Window* window, int n) {
-  return move_cursor(OP_WINDOW_CURSOR_UP, window, 0, -n);
+  return move_cursor(OP_WINDOW_CURSOR_UP, window, 0, -n, CURSOR_MOVED_UP_DOWN);
 }
 int window_cursor_left(Window* window, int n) {
-  return move_cursor(OP_WINDOW_CURSOR_LEFT, window, -n, 0);
+  return move_cursor(OP_WINDOW_CURSOR_LEFT, window, -n, 0, CURSOR_COLUMN_CHANGED);
 }
 int window_cursor_right(Window* window, int n) {
-  return move_cursor(OP_WINDOW_CURSOR_RIGHT, window, n, 0);
+  return move_cursor(OP_WINDOW_CURSOR_RIGHT, window, n, 0, CURSOR_COLUMN_CHANGED);
 }

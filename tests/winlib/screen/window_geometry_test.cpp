@@ -283,4 +283,26 @@ TEST_F(WindowGeometry, AListenerMayCloseTheWindowWhileItChanges) {
   }
 }
 
+TEST_F(WindowGeometry, RelativeMovesTellTheCursorListenerTheirAxis) {
+  record_slots();
+  window_set_cursor(w, 5, 5);
+  struct Case {
+    const char* name;
+    std::function<int(Window*)> call;
+    int note;
+  } cases[] = {
+      {"up by 1", [](Window* x) { return window_cursor_up(x, 1); }, CURSOR_MOVED_UP_DOWN},
+      {"down by 0", [](Window* x) { return window_cursor_down(x, 0); }, CURSOR_MOVED_UP_DOWN},
+      {"up by 0", [](Window* x) { return window_cursor_up(x, 0); }, CURSOR_MOVED_UP_DOWN},
+      {"left by 0", [](Window* x) { return window_cursor_left(x, 0); }, CURSOR_COLUMN_CHANGED},
+      {"right by 2", [](Window* x) { return window_cursor_right(x, 2); }, CURSOR_COLUMN_CHANGED},
+  };
+  for (const Case& c : cases) {
+    recorder.cursor_notes.clear();
+    EXPECT_EQ(c.call(w), 0) << c.name;
+    ASSERT_EQ(recorder.cursor_notes.size(), 1u) << c.name;
+    EXPECT_EQ(recorder.cursor_notes[0].second, c.note) << c.name;
+  }
+}
+
 }  // namespace
