@@ -8,9 +8,21 @@ int window_is_family(const Window* window, const Window* other) {
   return other->parent == window && window_is_valid(other) ? 1 : 0;
 }
 
+namespace {
+// Whether `w` is `ancestor` or lies below it in its family.
+bool in_family_of(const Window* w, const Window* ancestor) {
+  for (; w != nullptr; w = w->parent) {
+    if (w == ancestor) return true;
+  }
+  return false;
+}
+}  // namespace
+
 int window_attach(Window* parent, Window* child, WindowEventRoutine parent_handler) {
   begin_operation(OP_WINDOW_ATTACH);
-  if (!window_is_valid(parent) || !window_is_valid(child) || parent == child) {
+  // A window cannot become a child of itself or of one of its own children:
+  // the events would go round the family for ever.
+  if (!window_is_valid(parent) || !window_is_valid(child) || in_family_of(parent, child)) {
     set_error(ERR_NOT_WINDOW);
     return -1;
   }

@@ -413,3 +413,34 @@ TEST_F(WindowStack, ClosingTheLastWindowEndsASuspensionOfScreenOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowStack, AWindowCannotBecomeAChildOfItsOwnFamily) {
+  Window* top = make(10, 5, 30, 10, nullptr);
+  Window* middle = make(12, 6, 20, 5, nullptr);
+  Window* low = make(14, 7, 10, 2, nullptr);
+  ASSERT_EQ(window_attach(top, middle, nullptr), 0);
+  ASSERT_EQ(window_attach(middle, low, nullptr), 0);
+  struct Case {
+    const char* name;
+    Window* parent;
+    Window* child;
+  } cases[] = {
+      {"itself", top, top},
+      {"its child", middle, top},
+      {"its grandchild", low, top},
+  };
+  for (const Case& c : cases) {
+    set_error(0);
+    EXPECT_EQ(window_attach(c.parent, c.child, nullptr), -1) << c.name;
+    EXPECT_EQ(winlib_state.last_error, ERR_NOT_WINDOW) << c.name;
+    EXPECT_EQ(window_parent(c.child), nullptr) << c.name;
+  }
+  EXPECT_EQ(window_move(top, 11, 5), 0) << "the family still follows its head";
+  EXPECT_EQ(window_get_info(low, 17), 15);
+  EXPECT_EQ(window_close(top), 0);
+  EXPECT_EQ(winlib_state.bottom, nullptr) << "closing the head closes the family";
+}
+
+}  // namespace
