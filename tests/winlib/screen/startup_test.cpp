@@ -98,6 +98,26 @@ TEST_F(Startup, HerculesModeMarksTheScreenAsGraphicsForTheMouseDriver) {
   EXPECT_EQ(pc_display().kind, PcDisplayKind::text);
 }
 
+TEST_F(Startup, OnAHerculesCardTheBackgroundIsDrawnIntoTheShownPage) {
+  PcConfig mono;
+  mono.adapter = PcAdapter::vga_mono;  // a mono card: the library's screen is B000h
+  reset_with(mono);
+  winlib_state.font = make_font(8, 14);  // every glyph line 3Ch
+  winlib_set(SET_DISPLAY_MODE, MODE_HERCULES);
+  winlib_start();
+  ASSERT_EQ(pc_display().kind, PcDisplayKind::hercules);
+  // Background attribute 70h is reverse: 3Ch inverted is C3h on every line.
+  for (int y : {0, 1, 13, 14, 335}) {  // 335: the last line of the 24th row
+    for (int x : {0, 1, 2, 5, 6, 7, 8 * 89 + 1, 8 * 89 + 2}) {
+      const bool on = (0xC3 << (x % 8)) & 0x80;
+      EXPECT_EQ(pc_pixel(x, y), on ? 15 : 0) << "(" << x << ", " << y << ")";
+    }
+  }
+  winlib_shutdown();
+  EXPECT_EQ(pc_display().kind, PcDisplayKind::text);
+  EXPECT_EQ(pc_display().bios_mode, 7);
+}
+
 struct RowsRow {
   const char* name;
   int bios_byte;  // 0040:0084h, rows - 1
