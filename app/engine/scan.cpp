@@ -67,6 +67,14 @@ std::uint16_t look_up(const std::string& path, FindRecord& rec, bool& ambiguous)
   return found ? 1 : 0;
 }
 
+// The same answer where only the name matters: the entry itself is not read,
+// only rec.name (the side's own spelling) is set.
+std::uint16_t name_exists(const std::string& path, FindRecord& rec, bool& ambiguous) {
+  bool found = dos_find_name(path, rec) == 0;
+  ambiguous = !found && !rec.left_out.empty();
+  return found ? 1 : 0;
+}
+
 constexpr const char* AMBIGUOUS_PARTNER = "its name on the other side is left out";
 
 bool is_dot_name(const char* name) {
@@ -141,7 +149,7 @@ void walk_side2(PathSpec& side1, PathSpec& side2) {
     if (std::string_view(search2.name) == "." || std::string_view(search2.name) == "..") continue;
     bool ambiguous = false;
     side1.entry = in_dir(side1, search2.name);
-    have1 = look_up(side1.entry, search1, ambiguous);
+    have1 = name_exists(side1.entry, search1, ambiguous);
     if (have1) continue;  // paired in the first walk
     side2.entry = in_dir(side2, search2.name);
     if (ambiguous) {
@@ -192,12 +200,12 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
   FindRecord walk;
   FindRecord other;
   bool ambiguous = false;
-  for (int found = dos_find_first(side1.full, ATTR_ALL_KINDS, walk); found == 0;
+  for (int found = dos_find_first_dir(side1.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
     side1.entry = in_dir(side1, walk.name);
     side2.entry = in_dir(side2, walk.name);
-    if (look_up(side2.entry, other, ambiguous)) {
+    if (name_exists(side2.entry, other, ambiguous)) {
       side2.entry = in_dir(side2, other.name);
     } else if (ambiguous) {
       skip_name(side1.entry, AMBIGUOUS_PARTNER);
@@ -212,11 +220,11 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
   }
 
   if (!run_options.both_directions) return;
-  for (int found = dos_find_first(side2.full, ATTR_ALL_KINDS, walk); found == 0;
+  for (int found = dos_find_first_dir(side2.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
     side1.entry = in_dir(side1, walk.name);
-    if (look_up(side1.entry, other, ambiguous)) continue;  // entered from side 1
+    if (name_exists(side1.entry, other, ambiguous)) continue;  // entered from side 1
     side2.entry = in_dir(side2, walk.name);
     if (ambiguous) {
       skip_name(side2.entry, AMBIGUOUS_PARTNER);

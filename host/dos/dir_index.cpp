@@ -13,10 +13,17 @@
 //   were.
 // Either way, an index whose directory's times have not moved since they last
 // matched it (and were trusted then) is used without further checks.
+//
+// Each index carries a generation that moves with every change to its names,
+// so that what was derived from indexes (a translated path) can be checked by
+// their marks alone. Mounts change what a path leads to without notifications:
+// the mount table is watched as well, and every change to it is counted.
 #include "host/dos/dir_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -44,6 +51,8 @@ constexpr std::size_t MAX_NAMES = 1'000'000;
 constexpr std::uint32_t WATCH_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
+constexpr std::uint64_t NO_MOUNT_EPOCH = UINT64_MAX;
+
 std::int64_t ns_of(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
@@ -68,6 +77,7 @@ struct CachedDir {
   int watch = -1;              // inotify watch following the directory, or -1
   bool events_lost = false;    // the queue overflowed: the watch's account has gaps
   std::uint64_t last_use = 0;
+  std::uint64_t generation = 0;  // unique across indexes: a new index never repeats one
   std::size_t count = 0;
   DirNames names;
 };
@@ -78,7 +88,10 @@ struct IndexCache {
   std::size_t total_names = 0;
   std::uint64_t tick = 0;
   std::uint64_t reads = 0;
+  std::uint64_t changes = 0;  // the last generation given out
   int notify_fd = -1;
+  int mounts_fd = -1;  // the mount table, polled for changes
+  std::uint64_t mount_epoch = 0;
   bool notifications = true;
 };
 
@@ -97,6 +110,10 @@ void leave_parent_queue(IndexCache& c) {
   if (c.notify_fd < 0) return;
   close(c.notify_fd);  // the parent's queue and watches stay as they are
   c.notify_fd = -1;
+  // The mount table's change mark is shared with the parent as well.
+  if (c.mounts_fd >= 0) close(c.mounts_fd);
+  c.mounts_fd = -1;
+  ++c.mount_epoch;
   c.by_watch.clear();
   for (auto& [key, d] : c.dirs) d.watch = -1;  // from now on checked by their times
 }
@@ -114,6 +131,9 @@ void open_queue(IndexCache& c) {
     pthread_atfork(nullptr, nullptr, [] { forked = true; });
   }
   c.notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  // Polling the mount table reports each change to it once.
+  if (c.notify_fd >= 0 && c.mounts_fd < 0)
+    c.mounts_fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
 }
 
 std::int64_t now_ns() {
@@ -133,19 +153,30 @@ void record_times(CachedDir& d, const struct stat& st, std::int64_t looked) {
   d.times_trusted = std::max(d.mtime, d.ctime) + margin < looked;
 }
 
-void add_name(CachedDir& d, const std::string& name) {
-  std::vector<std::string>& group = d.names.by_fold[dos_fold(name)];
-  auto at = std::lower_bound(group.begin(), group.end(), name);
-  if (at != group.end() && *at == name) return;
-  group.insert(at, name);
+bool name_less(const DirName& a, const std::string& b) {
+  return a.name < b;
+}
+
+// A name made or renamed into the directory. An existing name now stands for
+// another entry (a rename over it): its type is taken anew.
+void add_name(IndexCache& c, CachedDir& d, const std::string& name, unsigned char type) {
+  d.generation = ++c.changes;
+  std::vector<DirName>& group = d.names.by_fold[dos_fold(name)];
+  auto at = std::lower_bound(group.begin(), group.end(), name, name_less);
+  if (at != group.end() && at->name == name) {
+    at->type = type;
+    return;
+  }
+  group.insert(at, DirName{name, type});
   ++d.count;
 }
 
-void remove_name(CachedDir& d, const std::string& name) {
+void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
   auto it = d.names.by_fold.find(dos_fold(name));
   if (it == d.names.by_fold.end()) return;
-  auto at = std::lower_bound(it->second.begin(), it->second.end(), name);
-  if (at == it->second.end() || *at != name) return;
+  auto at = std::lower_bound(it->second.begin(), it->second.end(), name, name_less);
+  if (at == it->second.end() || at->name != name) return;
+  d.generation = ++c.changes;
   it->second.erase(at);
   if (it->second.empty()) d.names.by_fold.erase(it);
   --d.count;
@@ -188,7 +219,10 @@ void apply_notifications(IndexCache& c) {
       at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
       if (ev->mask & IN_Q_OVERFLOW) {
         for (auto& [key, d] : c.dirs)
-          if (d.watch >= 0) d.events_lost = true;
+          if (d.watch >= 0) {
+            d.events_lost = true;
+            d.generation = ++c.changes;
+          }
         continue;
       }
       auto w = c.by_watch.find(ev->wd);
@@ -200,13 +234,17 @@ void apply_notifications(IndexCache& c) {
         c.by_watch.erase(w);
         d.watch = -1;
         d.events_lost = true;
+        d.generation = ++c.changes;
         continue;
       }
       if (ev->len == 0) continue;
       std::string name(ev->name);
       std::size_t before = d.count;
-      if (ev->mask & (IN_CREATE | IN_MOVED_TO)) add_name(d, name);
-      if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(d, name);
+      // A new entry's kind is known only for a real directory; anything else
+      // may be a link and must be looked at.
+      unsigned char type = (ev->mask & IN_ISDIR) ? DT_DIR : DT_UNKNOWN;
+      if (ev->mask & (IN_CREATE | IN_MOVED_TO)) add_name(c, d, name, type);
+      if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(c, d, name);
       c.total_names = c.total_names + d.count - before;
     }
   }
@@ -230,25 +268,52 @@ void evict_to_fit(IndexCache& c, const DirKey& keep) {
   }
 }
 
-bool read_names(const std::string& host_dir, CachedDir& d) {
+// Applies what the kernel queued since the last look: name changes to their
+// indexes, a changed mount table to the mount epoch.
+void take_changes(IndexCache& c) {
+  if (c.notify_fd < 0) return;
+  pollfd fds[2] = {{c.notify_fd, POLLIN, 0}, {c.mounts_fd, POLLPRI, 0}};
+  int n = poll(fds, c.mounts_fd >= 0 ? 2 : 1, 0);
+  if (n < 0) {
+    // Cannot tell: treat it as a change of everything.
+    ++c.mount_epoch;
+    apply_notifications(c);
+    return;
+  }
+  if (c.mounts_fd >= 0 && (fds[1].revents & (POLLPRI | POLLERR))) ++c.mount_epoch;
+  if (fds[0].revents & POLLIN) apply_notifications(c);
+}
+
+bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d) {
   DIR* dir = opendir(host_dir.c_str());
   if (!dir) return false;
   d.names.by_fold.clear();
   d.count = 0;
+  d.generation = ++c.changes;
   while (dirent* e = readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    d.names.by_fold[dos_fold(e->d_name)].emplace_back(e->d_name);
+    d.names.by_fold[dos_fold(e->d_name)].push_back(DirName{e->d_name, e->d_type});
     ++d.count;
   }
   closedir(dir);
   for (auto& [fold, group] : d.names.by_fold)
-    if (group.size() > 1) std::sort(group.begin(), group.end());
+    if (group.size() > 1)
+      std::sort(group.begin(), group.end(),
+                [](const DirName& a, const DirName& b) { return a.name < b.name; });
   return true;
+}
+
+void fill_mark(DirMark* mark, const DirKey& key, const CachedDir& d) {
+  if (!mark) return;
+  mark->dev = static_cast<std::uint64_t>(key.dev);
+  mark->ino = static_cast<std::uint64_t>(key.ino);
+  mark->generation = d.generation;
+  mark->followed = d.watch >= 0 && !d.events_lost;
 }
 
 }  // namespace
 
-const DirNames* dir_index_get(const std::string& host_dir) {
+const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark) {
   IndexCache& c = current_cache();
   std::int64_t looked = now_ns();  // no later than the stat below
   struct stat st {};
@@ -260,6 +325,7 @@ const DirNames* dir_index_get(const std::string& host_dir) {
   if (it != c.dirs.end() && it->second.times_trusted && it->second.mtime == ns_of(st.st_mtim) &&
       it->second.ctime == ns_of(st.st_ctim)) {
     it->second.last_use = ++c.tick;
+    fill_mark(mark, key, it->second);
     return &it->second.names;
   }
 
@@ -271,10 +337,12 @@ const DirNames* dir_index_get(const std::string& host_dir) {
     if (d.watch >= 0 && !d.events_lost) {
       record_times(d, st, looked);
       d.last_use = ++c.tick;
+      fill_mark(mark, key, d);
       return &d.names;
     }
   } else {
     it = c.dirs.emplace(key, CachedDir{}).first;
+    it->second.generation = ++c.changes;
   }
   CachedDir& d = it->second;
 
@@ -296,7 +364,7 @@ const DirNames* dir_index_get(const std::string& host_dir) {
   }
   d.events_lost = false;
   std::size_t before = d.count;
-  bool ok = read_names(host_dir, d);
+  bool ok = read_names(c, host_dir, d);
   ++c.reads;
   c.total_names = c.total_names + d.count - before;
   if (!ok) {
@@ -306,22 +374,51 @@ const DirNames* dir_index_get(const std::string& host_dir) {
   record_times(d, st, looked);
   d.last_use = ++c.tick;
   evict_to_fit(c, key);
+  fill_mark(mark, key, d);
   return &d.names;
 }
 
-const std::vector<std::string>* dir_names_find(const DirNames& names, std::string_view name) {
+const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name) {
   auto it = names.by_fold.find(dos_fold(name));
   return it == names.by_fold.end() ? nullptr : &it->second;
+}
+
+const DirName* dir_names_resolve(const DirNames& names, std::string_view name) {
+  const std::vector<DirName>* found = dir_names_find(names, name);
+  if (!found) return nullptr;
+  for (const DirName& n : *found)
+    if (n.name == name) return &n;
+  return &found->front();
 }
 
 std::string dir_index_resolve(const std::string& host_dir, std::string_view name) {
   const DirNames* names = dir_index_get(host_dir);
   if (!names) return {};
-  const std::vector<std::string>* found = dir_names_find(*names, name);
-  if (!found) return {};
-  for (const std::string& n : *found)
-    if (n == name) return n;
-  return found->front();
+  const DirName* found = dir_names_resolve(*names, name);
+  return found ? found->name : std::string();
+}
+
+std::uint64_t dir_index_mount_epoch() {
+  IndexCache& c = current_cache();
+  if (c.notify_fd < 0 || c.mounts_fd < 0) return NO_MOUNT_EPOCH;
+  take_changes(c);
+  return c.mount_epoch;
+}
+
+bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t mount_epoch) {
+  IndexCache& c = current_cache();
+  if (mount_epoch == NO_MOUNT_EPOCH || c.notify_fd < 0 || c.mounts_fd < 0) return false;
+  take_changes(c);
+  if (c.mount_epoch != mount_epoch) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DirMark& m = marks[i];
+    auto it = c.dirs.find(DirKey{static_cast<dev_t>(m.dev), static_cast<ino_t>(m.ino)});
+    if (it == c.dirs.end()) return false;
+    const CachedDir& d = it->second;
+    if (!m.followed || d.watch < 0 || d.events_lost || d.generation != m.generation) return false;
+    it->second.last_use = ++c.tick;
+  }
+  return true;
 }
 
 void dir_index_clear() {

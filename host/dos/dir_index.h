@@ -2,27 +2,61 @@
 // lookup until the directory changes. Private to host/dos.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+// One name of a directory and what the directory says it is: DT_DIR for a real
+// directory (not a link), DT_REG and the like for entries that are certainly no
+// directory, DT_LNK or DT_UNKNOWN when only a look at the entry can tell.
+struct DirName {
+  std::string name;
+  unsigned char type = 0;
+};
+
 struct DirNames {
   // Case-folded name -> the host names of that folding, in byte order.
-  std::unordered_map<std::string, std::vector<std::string>> by_fold;
+  std::unordered_map<std::string, std::vector<DirName>> by_fold;
+};
+
+// What an index was when it was handed out: the directory's identity and the
+// index's generation, which moves with every change to its names (a rename
+// over an existing name included). `followed` is set when notifications keep
+// the index up to date; only then can the mark be checked without a look at
+// the directory.
+struct DirMark {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::uint64_t generation = 0;
+  bool followed = false;
 };
 
 // The names of the host directory as they are now; null when it is missing,
 // not a directory or unreadable. Valid until the next call of dir_index_*.
-const DirNames* dir_index_get(const std::string& host_dir);
+// `mark`, when given, receives the index's mark.
+const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark = nullptr);
 
 // The names of `names` equal to `name` regardless of case; null when none.
-const std::vector<std::string>* dir_names_find(const DirNames& names, std::string_view name);
+const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name);
+// The host name for `name` among `names`: the exact spelling when it exists,
+// else the first name equal regardless of case in byte order; null when none.
+const DirName* dir_names_resolve(const DirNames& names, std::string_view name);
 
 // The host name for `name` in `host_dir`: the exact spelling when it exists,
 // else the first name equal regardless of case in byte order; empty when none.
 std::string dir_index_resolve(const std::string& host_dir, std::string_view name);
+
+// Applies the queued notifications and returns the count of mount table
+// changes seen so far (mounts change what a path leads to without any
+// notification). UINT64_MAX when mount changes cannot be seen.
+std::uint64_t dir_index_mount_epoch();
+// True when every mark is still followed and its index unchanged, and the
+// mount table has not changed since `mount_epoch` (after the queued
+// notifications are applied: one system call when nothing happened).
+bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t mount_epoch);
 
 // Forgets every index.
 void dir_index_clear();

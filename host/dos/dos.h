@@ -21,8 +21,8 @@ constexpr std::uint8_t ATTR_VOLUME = 0x08;
 constexpr std::uint8_t ATTR_DIRECTORY = 0x10;
 constexpr std::uint8_t ATTR_ARCHIVE = 0x20;
 // Every kind of entry: what the program always searches with.
-constexpr std::uint8_t ATTR_ALL_KINDS = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM |
-                                        ATTR_VOLUME | ATTR_DIRECTORY;
+constexpr std::uint8_t ATTR_ALL_KINDS =
+    ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME | ATTR_DIRECTORY;
 
 // ---------------------------------------------------------------------------
 // DOS date and time words (local time, two-second steps, 1980 to 2107).
@@ -73,6 +73,19 @@ struct FindRecord {
 // spellings that are left out (two names differing in case), the result is
 // non-zero with rec.left_out naming them: the name is there but unusable.
 int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec);
+// Like dos_find_first, but gives only the directories among the matches (a
+// link judged by what it points to). Entries that the directory itself shows
+// to be no directory (and no link) are passed over without being read.
+int dos_find_first_dir(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec);
+// Looks one name (no wildcards) up as dos_find_first with ATTR_ALL_KINDS does,
+// from the directory's names alone, without reading the entry: 0 with rec.name
+// holding the host spelling when the directory has it, non-zero otherwise (with
+// rec.left_out as dos_find_first fills it). The entry's attribute, stamp and
+// size are left 0 ("." and ".." and a volume label are read as usual).
+int dos_find_name(std::string_view path, FindRecord& rec);
+// The host path of the entry the search last gave (not for "." and ".." nor a
+// volume label); false when there is none.
+bool dos_find_host_path(const FindRecord& rec, std::string& host_out);
 // Returns 0 and refills rec with the next match; non-zero at the end.
 int dos_find_next(FindRecord& rec);
 // Ends a search early (a finished search needs no call).
@@ -109,9 +122,9 @@ bool dos_dir_on_own_path(std::string_view dir);
 
 // ---------------------------------------------------------------------------
 // Files and directories.
-void dos_make_writable(std::string_view path);      // result ignored, as DOS
-int dos_make_dir(std::string_view path);             // 0 on success
-bool dos_file_exists(std::string_view path);         // a regular file or directory
+void dos_make_writable(std::string_view path);  // result ignored, as DOS
+int dos_make_dir(std::string_view path);        // 0 on success
+bool dos_file_exists(std::string_view path);    // a regular file or directory
 bool dos_get_attrib(std::string_view path, std::uint8_t& attrib);
 // Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...).
 std::FILE* dos_open_file(std::string_view path, const char* mode);
@@ -180,7 +193,7 @@ enum class CopyStatus {
   disk_full,     // the disk or a file size limit filled while writing
   read_error,
   write_error,
-  interrupted,   // Ctrl+C while dos_catch_interrupt is on
+  interrupted,  // Ctrl+C while dos_catch_interrupt is on
 };
 
 // Copies the host file `source` to the host path `target`: the data goes into a

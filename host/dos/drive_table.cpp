@@ -179,6 +179,7 @@ DriveTable& drive_table() {
 
 void dos_reload_environment() {
   dir_index_clear();
+  dos_translations_clear();
   drive_table();  // the first use must not load again below
   load_drives(drive_table());
 }

@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "host/dos/host_fs.h"
 
@@ -46,6 +49,28 @@ std::uint8_t dosattrib_bits(const char* data, std::size_t size) {
   return 0;
 }
 
+namespace {
+
+// File systems (by device) that said they hold no extended attributes: their
+// entries are not asked again. Few: one per mounted file system at most.
+std::vector<dev_t>& without_xattrs() {
+  static std::vector<dev_t> devs;
+  return devs;
+}
+
+// The hidden and system bits the entry's user.DOSATTRIB gives, if it has one.
+std::uint8_t dosattrib_of(const std::string& host_path, dev_t dev) {
+  std::vector<dev_t>& none = without_xattrs();
+  if (std::find(none.begin(), none.end(), dev) != none.end()) return 0;
+  char value[256];
+  ssize_t n = getxattr(host_path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  if (n > 0) return dosattrib_bits(value, static_cast<std::size_t>(n));
+  if (n < 0 && errno == ENOTSUP) none.push_back(dev);
+  return 0;
+}
+
+}  // namespace
+
 bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out) {
   struct stat link {};
   if (lstat(host_path.c_str(), &link) != 0) return false;
@@ -60,11 +85,7 @@ bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& 
   if (!broken && S_ISDIR(st.st_mode)) attrib |= ATTR_DIRECTORY;
   if (!broken && !(st.st_mode & S_IWUSR)) attrib |= ATTR_READONLY;
   if (name.size() > 1 && name[0] == '.' && name != "..") attrib |= ATTR_HIDDEN;
-  if (!broken) {
-    char value[256];
-    ssize_t n = getxattr(host_path.c_str(), "user.DOSATTRIB", value, sizeof value);
-    if (n > 0) attrib |= dosattrib_bits(value, static_cast<std::size_t>(n));
-  }
+  if (!broken) attrib |= dosattrib_of(host_path, st.st_dev);
   out.attrib = attrib;
   out.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   out.stamp = dos_stamp_from_time(st.st_mtime);

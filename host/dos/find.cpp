@@ -1,4 +1,6 @@
 // Directory search: find first, find next, close.
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,9 +12,10 @@ struct FindState {
   std::string host_dir;
   std::uint8_t mask = 0;
   bool root = false;
-  std::string label;                 // the volume label entry still to give, if any
-  std::vector<std::string> dots;     // "." and ".." still to give
-  std::vector<std::string> matches;  // byte order
+  bool only_dirs = false;         // only directories are given
+  std::string label;              // the volume label entry still to give, if any
+  std::vector<std::string> dots;  // "." and ".." still to give
+  std::vector<DirName> matches;   // byte order
   std::size_t next = 0;
 };
 
@@ -26,6 +29,12 @@ bool passes_mask(std::uint8_t attrib, std::uint8_t mask) {
   return (attrib & filtering & ~mask) == 0;
 }
 
+// The directory's own word on an entry: certainly not a directory (nor a link
+// that might lead to one).
+bool surely_no_directory(unsigned char type) {
+  return type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN;
+}
+
 void fill(FindRecord& rec, std::string_view name, const EntryInfo& info) {
   rec.attrib = info.attrib;
   rec.wr_time = info.stamp.time;
@@ -36,6 +45,10 @@ void fill(FindRecord& rec, std::string_view name, const EntryInfo& info) {
   rec.name[n] = '\0';
 }
 
+bool wanted(const FindState& s, const EntryInfo& info) {
+  return passes_mask(info.attrib, s.mask) && (!s.only_dirs || (info.attrib & ATTR_DIRECTORY));
+}
+
 // Gives the next entry of the search into rec; false at the end.
 bool advance(FindRecord& rec) {
   FindState& s = *rec.state;
@@ -43,7 +56,7 @@ bool advance(FindRecord& rec) {
   if (!s.label.empty()) {
     std::string label = std::move(s.label);
     s.label.clear();
-    if (read_entry(s.host_dir, "", info)) {
+    if (!s.only_dirs && read_entry(s.host_dir, "", info)) {
       info.attrib = ATTR_VOLUME;
       info.size = 0;
       fill(rec, label, info);
@@ -58,46 +71,59 @@ bool advance(FindRecord& rec) {
       std::size_t slash = host.rfind('/');
       host.erase(slash == 0 ? 1 : slash);
     }
-    if (read_entry(host, dot, info) && passes_mask(info.attrib, s.mask)) {
+    if (read_entry(host, dot, info) && wanted(s, info)) {
       fill(rec, dot, info);
       return true;
     }
   }
+  std::string path;
   while (s.next < s.matches.size()) {
-    const std::string& name = s.matches[s.next++];
+    const DirName& entry = s.matches[s.next++];
+    if (s.only_dirs && surely_no_directory(entry.type)) continue;
     // Entries are read when they are given: one removed meanwhile is skipped.
-    if (read_entry(host_join(s.host_dir, name), name, info) && passes_mask(info.attrib, s.mask)) {
-      fill(rec, name, info);
+    path = s.host_dir;
+    if (path.back() != '/') path += '/';
+    path += entry.name;
+    if (read_entry(path, entry.name, info) && wanted(s, info)) {
+      fill(rec, entry.name, info);
       return true;
     }
   }
   return false;
 }
 
-}  // namespace
-
-int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec) {
+// Starts a search: the directory resolved, its matching names taken. False
+// when the pattern or its directory is unusable.
+bool open_search(std::string_view pattern, std::uint8_t attrib_mask, bool only_dirs,
+                 FindRecord& rec) {
   rec.left_out.clear();
+  // A record used again keeps its search's storage.
+  std::shared_ptr<FindState> state;
+  if (rec.state && rec.state.use_count() == 1) state = std::move(rec.state);
   rec.state.reset();
   std::size_t cut = pattern.find_last_of("\\/");
   std::size_t last_at = cut == std::string_view::npos ? 0 : cut + 1;
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') last_at = 2;
   std::string_view last = pattern.substr(last_at);
-  if (last.empty()) return 1;
+  if (last.empty()) return false;
   std::string dir(pattern.substr(0, last_at));
   if (dir.empty()) dir = std::string(1, '.');
   if (dir.size() == 2 && dir[1] == ':') dir += '.';
 
   std::string full, host;
-  if (!dos_full_path(dir, full) || !dos_host_path(full, host)) return 1;
-  // Null also when the directory is missing or not a directory.
-  const DirNames* names = dir_index_get(host);
-  if (!names) return 1;
+  const DirNames* names = nullptr;
+  // Null names also when the directory is missing or not a directory.
+  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names) || !names) return false;
 
-  auto state = std::make_shared<FindState>();
-  state->host_dir = host;
+  if (!state) state = std::make_shared<FindState>();
+  state->host_dir = std::move(host);
   state->mask = attrib_mask;
+  state->only_dirs = only_dirs;
   state->root = full.size() == 3;
+  state->label.clear();
+  state->dots.clear();
+  state->matches.clear();
+  state->next = 0;
   const DriveEntry& drive = drive_table().drives[full[0] - 'A' + 1];
   if (state->root && (attrib_mask & ATTR_VOLUME) && !drive.label.empty() &&
       dos_wild_match(last, drive.label))
@@ -108,32 +134,75 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
   }
 
   // Takes the names of one case-folding that match.
-  auto consider = [&](const std::vector<std::string>& group) {
-    for (const std::string& name : group) {
-      if (!dos_name_fits(name)) {
-        rec.left_out.push_back({name, CANNOT_STAND});
+  auto consider = [&](const std::vector<DirName>& group) {
+    for (const DirName& entry : group) {
+      if (!dos_name_fits(entry.name)) {
+        rec.left_out.push_back({entry.name, CANNOT_STAND});
       } else if (group.size() > 1) {
-        rec.left_out.push_back({name, ONLY_CASE});
+        rec.left_out.push_back({entry.name, ONLY_CASE});
       } else {
-        state->matches.push_back(name);
+        state->matches.push_back(entry);
       }
     }
   };
   if (dos_has_wildcards(last)) {
     // Case-folded names match alike, so a group matches as a whole.
     for (const auto& [fold, group] : names->by_fold)
-      if (dos_wild_match(last, group.front())) consider(group);
-    std::sort(state->matches.begin(), state->matches.end());
+      if (dos_wild_match(last, group.front().name)) consider(group);
+    std::sort(state->matches.begin(), state->matches.end(),
+              [](const DirName& a, const DirName& b) { return a.name < b.name; });
     std::sort(rec.left_out.begin(), rec.left_out.end(),
               [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
   } else if (last != "." && last != "..") {
     // One name: a hash probe, whatever the directory's size.
-    if (const std::vector<std::string>* found = dir_names_find(*names, last)) consider(*found);
+    if (const std::vector<DirName>* found = dir_names_find(*names, last)) consider(*found);
   }
   rec.state = std::move(state);
+  return true;
+}
+
+int first_of(std::string_view pattern, std::uint8_t attrib_mask, bool only_dirs, FindRecord& rec) {
+  if (!open_search(pattern, attrib_mask, only_dirs, rec)) return 1;
   if (advance(rec)) return 0;
   rec.state.reset();
   return 1;
+}
+
+}  // namespace
+
+int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec) {
+  return first_of(pattern, attrib_mask, false, rec);
+}
+
+int dos_find_first_dir(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec) {
+  return first_of(pattern, attrib_mask, true, rec);
+}
+
+int dos_find_name(std::string_view path, FindRecord& rec) {
+  if (dos_has_wildcards(path)) return dos_find_first(path, ATTR_ALL_KINDS, rec);
+  if (!open_search(path, ATTR_ALL_KINDS, false, rec)) return 1;
+  FindState& s = *rec.state;
+  // "." and ".." and the volume label are entries of their own kind: read.
+  if (!s.label.empty() || !s.dots.empty()) {
+    if (advance(rec)) return 0;
+    rec.state.reset();
+    return 1;
+  }
+  if (s.matches.empty()) {
+    rec.state.reset();
+    return 1;
+  }
+  fill(rec, s.matches.front().name, EntryInfo{});
+  s.next = 1;
+  return 0;
+}
+
+bool dos_find_host_path(const FindRecord& rec, std::string& host_out) {
+  if (!rec.state || (rec.attrib & ATTR_VOLUME)) return false;
+  std::string_view name = rec.name;
+  if (name == "." || name == "..") return false;
+  host_out = host_join(rec.state->host_dir, name);
+  return true;
 }
 
 int dos_find_next(FindRecord& rec) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
 
 struct DriveEntry {
@@ -35,6 +36,14 @@ std::string dos_fold(std::string_view name);
 // True when a host name can stand in a DOS path (no \ : * ? " < > | nor
 // control characters).
 bool dos_name_fits(std::string_view name);
+
+// The host directory of an absolute DOS directory path ("C:\\A\\B", a trailing
+// backslash allowed) and its index: null `names` when it does not exist (the
+// host path then spelled as dos_host_path spells it). False for an unmapped
+// drive or a component that cannot stand in a DOS path.
+bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names);
+// Forgets every kept path translation.
+void dos_translations_clear();
 
 // `dir` + "/" + `name`, without doubling the slash of the root.
 std::string host_join(const std::string& dir, std::string_view name);

@@ -1,39 +1,162 @@
 // DOS paths to host paths and back, directory identity.
+#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
 
-bool dos_host_path(std::string_view dos_path, std::string& host_out) {
-  std::string full;
-  if (!dos_full_path(dos_path, full) || !dos_drive_mapped(full[0] - 'A' + 1)) return false;
-  const DriveEntry& drive = drive_table().drives[full[0] - 'A' + 1];
-  std::string host = drive.host;
-  bool exists = true;  // components below a missing one keep their spelling unlooked
+namespace {
+
+// A DOS directory translated to its host path, kept while nothing that decided
+// it can have changed: every index that resolved one of its components is
+// followed by notifications and has kept its generation, each component is a
+// real directory (no link leads elsewhere), the mount table is unchanged, and
+// the path still leads to the directory it led to (checked by the stat that
+// every use of the directory's own index makes). A directory has one parent,
+// so under these conditions the path cannot lead anywhere else.
+struct DirTranslation {
+  std::string host;
+  std::vector<DirMark> chain;  // the indexes of the root and every directory above
+  DirMark self;                // the directory itself
+  std::uint64_t mount_epoch = 0;
+};
+
+constexpr std::size_t MAX_TRANSLATIONS = 4096;
+
+std::unordered_map<std::string, DirTranslation>& translations() {
+  static std::unordered_map<std::string, DirTranslation> t;
+  return t;
+}
+
+// The components of an absolute DOS path ("C:\A\B\" -> A, B); false when one
+// cannot stand in a DOS path.
+bool split_components(std::string_view full, std::vector<std::string_view>& parts) {
+  parts.clear();
   std::size_t i = 3;
   while (i < full.size()) {
     std::size_t j = full.find('\\', i);
-    if (j == std::string::npos) j = full.size();
-    std::string_view part(full.data() + i, j - i);
+    if (j == std::string_view::npos) j = full.size();
+    std::string_view part = full.substr(i, j - i);
     i = j + 1;
     if (part.empty()) continue;
     // No file whose name DOS cannot hold is ever made or opened through a DOS path.
     if (!dos_name_fits(part)) return false;
-    std::string name;
-    if (exists) name = dir_index_resolve(host, part);
-    if (name.empty()) {
-      exists = false;
-      name = std::string(part);
-    }
-    host = host_join(host, name);
+    parts.push_back(part);
   }
-  host_out = host;
   return true;
+}
+
+// The key of a directory: drive, and the components as given, "C:\A\B".
+std::string dir_key(char drive, const std::vector<std::string_view>& parts, std::size_t count) {
+  std::string key(1, drive);
+  key += ":\\";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) key += '\\';
+    key += parts[i];
+  }
+  return key;
+}
+
+// Translates component by component; components below a missing one keep
+// their spelling unlooked. Keeps the translation when it can be checked later.
+const DirNames* translate_dir(const std::string& key, const std::string& root,
+                              const std::vector<std::string_view>& parts, std::size_t count,
+                              std::string& host) {
+  std::uint64_t epoch = dir_index_mount_epoch();
+  DirTranslation t;
+  t.host = root;
+  bool exists = true;
+  bool checkable = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DirName* found = nullptr;
+    if (exists) {
+      DirMark mark;
+      const DirNames* names = dir_index_get(t.host, &mark);
+      found = names ? dir_names_resolve(*names, parts[i]) : nullptr;
+      checkable = checkable && mark.followed && found && found->type == DT_DIR;
+      t.chain.push_back(mark);
+    }
+    if (found) {
+      t.host = host_join(t.host, found->name);
+    } else {
+      exists = false;
+      t.host = host_join(t.host, parts[i]);
+    }
+  }
+  const DirNames* names = exists ? dir_index_get(t.host, &t.self) : nullptr;
+  host = t.host;
+  if (names && checkable && count > 0) {
+    auto& all = translations();
+    if (all.size() >= MAX_TRANSLATIONS) all.clear();
+    t.mount_epoch = epoch;
+    all[key] = std::move(t);
+  }
+  return names;
+}
+
+// The host directory of the first `count` components and its index (null when
+// it does not exist).
+const DirNames* resolve_components(char drive, const std::vector<std::string_view>& parts,
+                                   std::size_t count, std::string& host) {
+  const std::string& root = drive_table().drives[drive - 'A' + 1].host;
+  if (count == 0) {
+    host = root;
+    return dir_index_get(host);
+  }
+  std::string key = dir_key(drive, parts, count);
+  auto& all = translations();
+  auto it = all.find(key);
+  if (it != all.end()) {
+    DirTranslation& t = it->second;
+    if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.mount_epoch)) {
+      DirMark self;
+      const DirNames* names = dir_index_get(t.host, &self);
+      if (names && self.dev == t.self.dev && self.ino == t.self.ino) {
+        host = t.host;
+        return names;
+      }
+    }
+    all.erase(it);
+  }
+  return translate_dir(key, root, parts, count, host);
+}
+
+}  // namespace
+
+bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names) {
+  names = nullptr;
+  if (full_dir.size() < 3 || !dos_drive_mapped(full_dir[0] - 'A' + 1)) return false;
+  std::vector<std::string_view> parts;
+  if (!split_components(full_dir, parts)) return false;
+  names = resolve_components(full_dir[0], parts, parts.size(), host_dir);
+  return true;
+}
+
+bool dos_host_path(std::string_view dos_path, std::string& host_out) {
+  std::string full;
+  if (!dos_full_path(dos_path, full) || !dos_drive_mapped(full[0] - 'A' + 1)) return false;
+  std::vector<std::string_view> parts;
+  if (!split_components(full, parts)) return false;
+  if (parts.empty()) {
+    host_out = drive_table().drives[full[0] - 'A' + 1].host;
+    return true;
+  }
+  std::string host;
+  const DirNames* names = resolve_components(full[0], parts, parts.size() - 1, host);
+  const DirName* found = names ? dir_names_resolve(*names, parts.back()) : nullptr;
+  host_out = host_join(host, found ? std::string_view(found->name) : parts.back());
+  return true;
+}
+
+void dos_translations_clear() {
+  translations().clear();
 }
 
 bool dos_from_host_path(std::string_view host_path, std::string& dos_out) {
