@@ -96,8 +96,10 @@ std::string upper_path(const char* text) {
 int parse_arguments(int argc, const char* const* argv) {
   run_options.command_mode = 0;
   run_options.windowed_mode = 0;
-  path1 = ".";
-  path2 = ".";
+  // assign(1, '.') rather than = ".": GCC 12 at -O3 gives a false -Wrestrict
+  // warning for the literal.
+  path1.assign(1, '.');
+  path2.assign(1, '.');
 
   for (int i = 0; i < argc; ++i) trace("Arg%d=%s,", i, argv[i]);
   trace("\n");
