@@ -174,9 +174,9 @@ struct ControlItem {
   ControlItem* next;
   Window* window;
   std::int16_t kind;
-  std::int16_t column, row;   // top-left cell in the window's content
-  std::int16_t width, height; // shadow and frame included
-  std::uint16_t key;          // posted on activation; an identifier for boxes
+  std::int16_t column, row;    // top-left cell in the window's content
+  std::int16_t width, height;  // shadow and frame included
+  std::uint16_t key;           // posted on activation; an identifier for boxes
   std::uint16_t pressed;
   std::uint16_t focused;
   std::uint16_t checked;
@@ -207,14 +207,13 @@ int label_display(const char* label, int marker, char* display, int size, int* s
 
 // --- Operations (0, or -1 with a code, unless stated) ---------------------
 // Operation 129: a push button, or null with code 8, 6 or 49.
-ControlItem* button_add(Window* window, const char* label, int column, int row, int key,
-                        int flags);
-int item_delete(ControlItem* item);                // operation 130; null: 0
+ControlItem* button_add(Window* window, const char* label, int column, int row, int key, int flags);
+int item_delete(ControlItem* item);                 // operation 130; null: 0
 ControlItem* item_by_index(Window* window, int n);  // operation 131: 0 = newest
-int item_redraw(ControlItem* item);                // operation 134: the handler's result
-int item_set_handler(ControlItem* item, ItemHandler handler);  // operation 135
-int item_set_draw(ControlItem* item, ItemDraw draw);           // operation 136
-int item_move(ControlItem* item, int column, int row);         // operation 137
+int item_redraw(ControlItem* item);                 // operation 134: the handler's result
+int item_set_handler(ControlItem* item, ItemHandler handler);     // operation 135
+int item_set_draw(ControlItem* item, ItemDraw draw);              // operation 136
+int item_move(ControlItem* item, int column, int row);            // operation 137
 int item_set_callback(ControlItem* item, ItemCallback callback);  // operation 171
 // Operation 174: width <= 0 unchanged; alignment 17 left, 18 right, -1
 // unchanged, any other centred.
@@ -316,7 +315,7 @@ constexpr int NAV_PRESS_IN_FORM = 4;
 constexpr int NAV_PRESS_OUTSIDE = 5;
 
 // Cursor start modes.
-constexpr std::uint16_t CURSOR_AT_END = 0x1000;     // last position, right entry
+constexpr std::uint16_t CURSOR_AT_END = 0x1000;       // last position, right entry
 constexpr std::uint16_t CURSOR_BEFORE_CHAR = 0x2000;  // + c
 constexpr std::uint16_t CURSOR_SKIP = 0x3000;         // + k
 
@@ -345,13 +344,13 @@ int field_set_colours(InputField* field, int prompt_attr, int input_attr);      
 int field_set_echo(InputField* field, int echo);                                          // 56
 int field_set_fill(InputField* field, int ch);                                            // 107
 int field_set_protected(InputField* field, int flag);                                     // 70
-int field_set_type(InputField* field, int type);       // operation 71: also clears the value
-int field_set_type_only(InputField* field, int type);  // operation 71
-int field_set_hold_at_end(InputField* field, int flag);                   // 104
-int field_set_filter(InputField* field, FieldFilter filter, int mode);    // 76
-int field_set_mask(InputField* field, const char* mask);                  // 161: clears the value
-int field_set_clear_on_first_key(InputField* field, int flag);            // 162: previous flag
-int field_set_cursor_start(InputField* field, int mode, int n);           // 163
+int field_set_type(InputField* field, int type);         // operation 71: also clears the value
+int field_set_type_only(InputField* field, int type);    // operation 71
+int field_set_hold_at_end(InputField* field, int flag);  // 104
+int field_set_filter(InputField* field, FieldFilter filter, int mode);  // 76
+int field_set_mask(InputField* field, const char* mask);                // 161: clears the value
+int field_set_clear_on_first_key(InputField* field, int flag);          // 162: previous flag
+int field_set_cursor_start(InputField* field, int mode, int n);         // 163
 // Operation 64: copies the topic into buffer (size bytes); its length, 0 for none.
 int field_get_help_topic(InputField* field, char* buffer, int size);
 int field_set_help_topic(InputField* field, const char* name);  // operation 65
@@ -380,7 +379,7 @@ int form_run(Window* window, InputField* start);
 int form_run_from_start(Window* window);
 int form_draw(Window* window, InputField* field);  // operation 172: null draws all
 int form_draw_field_at(Window* window, int column, int row, InputField* field);  // 173
-int form_set_key(int command, int key);                                           // 57
+int form_set_key(int command, int key);                                          // 57
 // Operation 105: a 0-terminated list used in place (at most 101 keys); null
 // clears the list.
 int form_set_exit_keys(const std::uint16_t* keys);
@@ -430,8 +429,8 @@ constexpr int HELP_LINE_END = 1;          // "(end)"
 constexpr int HELP_LINE_TOPIC = 2;        // the line is rewritten to the bare name
 constexpr int HELP_LINE_TEXT = 3;
 
-constexpr int HELP_NAME_LENGTH = 8;   // characters of a topic name that count
-constexpr int HELP_MAX_LINES = 400;   // text lines of one topic
+constexpr int HELP_NAME_LENGTH = 8;  // characters of a topic name that count
+constexpr int HELP_MAX_LINES = 400;  // text lines of one topic
 
 // One topic of the open file (offset: the file position just after its topic
 // line) or of the built-in table (offset: the index of its first text line).
