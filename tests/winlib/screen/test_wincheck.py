@@ -197,7 +197,16 @@ class WincheckTest(unittest.TestCase):
             self.model.move_top(0, -1)
         self.expect_screen("Up moves Two to the top and no further")
         self.assertEqual(self.model.windows["Two"]["y"], 1)
-        self.tmux.keys("Escape", "Escape")
+        # A key after the refused Up shows that it was read and did nothing.
+        self.tmux.keys("Tab")
+        self.model.raise_below_top()
+        self.expect_screen("Tab raises One over Two at row 1")
+        # One Esc does not end the program; the second one in a row does.
+        self.tmux.keys("Escape")
+        time.sleep(0.3)
+        self.assertNotIn("status", self.tmux.text())
+        self.expect_screen("one Esc leaves the windows")
+        self.tmux.keys("Escape")
         self.tmux.wait_for(lambda: "status 0" in self.tmux.text(), "wincheck to end")
         self.assertIn("shell$", self.tmux.text(), "the shell's screen is back")
 
