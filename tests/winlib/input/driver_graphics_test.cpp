@@ -223,3 +223,23 @@ TEST_F(DriverGraphicsTest, SuspendStopsGraphicsCopiesToo) {
     EXPECT_EQ(pc_peek16(far_ptr(driver_state.shadow_seg, 14)), 0x0741) << "mode " << c.mode;
   }
 }
+
+TEST_F(DriverGraphicsTest, WithAShadowTheSameCellsAgainTouchNoVideoMemory) {
+  for (const GraphicsScreen& c : GRAPHICS_SCREENS) {
+    pc_reset();
+    driver_state = DriverState{};
+    use_font(14);
+    ASSERT_EQ(drv_set_mode(c.mode, c.seg, 1), 0) << c.mode;
+    const FarPtr source = cells({0x0741, 0x7042, 0x0F43, 0x0144});
+    drv_copy_cells(screen_cell(c.seg, 3, 1), source, 4);
+    pc_clear_counts();
+    drv_copy_cells(screen_cell(c.seg, 3, 1), source, 4);
+    EXPECT_EQ(pc_counts().video_writes + pc_counts().video_reads, 0u) << "mode " << c.mode;
+    // One changed cell is drawn alone: one byte a scan line, twice through
+    // the latches in modes 4 to 8.
+    pc_poke16(far_add(source, 2), 0x0745);
+    drv_copy_cells(screen_cell(c.seg, 3, 1), source, 4);
+    EXPECT_EQ(pc_counts().video_writes, c.mode == MODE_HERCULES ? 14u : 2u * 14u)
+        << "mode " << c.mode;
+  }
+}
