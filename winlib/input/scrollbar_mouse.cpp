@@ -38,6 +38,12 @@ int target_value(int range, int p, int n) {
   return static_cast<int>((static_cast<std::int32_t>(range + 1) * (p - 1) + n - 1) / n);
 }
 
+// The bar and its parent are still there: a listener of the parent's changes
+// may close either while the procedure runs.
+bool still_open(Window* bar, const ScrollBar* sb, Window* parent) {
+  return window_is_valid(parent) && bar_record(bar) == sb && bar->parent == parent;
+}
+
 // Moves the parent's view (and with follow_cursor its cursor) by s.
 void apply_step(Window* parent, const ScrollBar* sb, int s) {
   if (s == 0) return;
@@ -61,7 +67,8 @@ void apply_step(Window* parent, const ScrollBar* sb, int s) {
   } else if (view_step < 0) {
     window_scroll_view(parent, sb->vertical ? SCROLL_UP : SCROLL_LEFT, -view_step);
   }
-  if (cursor_step != 0) {
+  // A listener of the origin change may have closed the parent.
+  if (cursor_step != 0 && window_is_valid(parent)) {
     if (sb->vertical) {
       window_set_cursor(parent, g->cursor_x, cursor + cursor_step);
     } else {
@@ -91,6 +98,7 @@ void scrollbar_mouse(InputEvent* event) {
 
   for (;;) {
     if (releases() != 0) return;
+    if (!still_open(bar, sb, parent)) return;
     Pointer p = read_pointer(bar, sb);
     // A click released before this procedure ran still counts once, at the
     // place and with the button of the press.
@@ -103,7 +111,6 @@ void scrollbar_mouse(InputEvent* event) {
     if (!(p.buttons & (BUTTON_LEFT | BUTTON_RIGHT))) return;
     if (p.across != 0 && state != STATE_THUMB) return;
     if ((p.along < lo || p.along > hi) && state != STATE_THUMB) return;
-    if (!window_is_valid(bar) || !window_is_valid(parent)) return;
 
     const int c = bar_thumb_cell(bar, sb);
     if (state == STATE_NONE) {
@@ -141,6 +148,7 @@ void scrollbar_mouse(InputEvent* event) {
     }
     if (s != 0) {
       apply_step(parent, sb, s);
+      if (!still_open(bar, sb, parent)) return;
       last_step = clock_ms();
     }
     if (quick_click) return;

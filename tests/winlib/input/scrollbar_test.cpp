@@ -199,6 +199,49 @@ TEST_F(ScrollBars, AClickReleasedBeforeItIsHandledStillStepsOnce) {
   EXPECT_EQ(origin_y(parent), 1);
 }
 
+// Listeners that close windows while the bar's procedure scrolls.
+Window* to_close = nullptr;
+int close_on_origin_change(Window*, int op, int phase, int, int, int, int) {
+  if (op == WEV_ORIGIN && phase == WEV_AFTER && to_close != nullptr) {
+    Window* w = to_close;
+    to_close = nullptr;
+    window_close(w);
+  }
+  return 0;
+}
+
+TEST_F(ScrollBars, AStepThatClosesTheBarOrItsParentEndsTheProcedure) {
+  struct Case {
+    const char* name;
+    bool close_parent;
+    int follow_cursor;
+  };
+  const Case cases[] = {
+      {"the bar closed", false, 0},
+      {"the parent closed", true, 0},
+      {"the parent closed, following the cursor", true, 1},
+  };
+  Window* keep = bordered(60, 20, 5, 1, 5, 1);  // keeps the library running
+  ASSERT_NE(keep, nullptr);
+  for (const Case& c : cases) {
+    const std::size_t near_before = pc_near_in_use();
+    Window* bar = nullptr;
+    Window* parent = parent_with_bar(10, 100, &bar);
+    ASSERT_NE(bar, nullptr) << c.name;
+    scrollbar_setting(bar, BAR_FOLLOW_CURSOR, c.follow_cursor);
+    parent->geometry->own_handler = close_on_origin_change;
+    to_close = c.close_parent ? parent : bar;
+    hold(50, 14, 0, 100);  // the end arrow, held past the first repeat
+    EXPECT_FALSE(window_is_valid(bar)) << c.name;
+    EXPECT_EQ(window_is_valid(parent), c.close_parent ? 0 : 1) << c.name;
+    if (!c.close_parent) {
+      EXPECT_EQ(origin_y(parent), 1) << c.name << ": one step, no more";
+      window_close(parent);
+    }
+    EXPECT_EQ(pc_near_in_use(), near_before) << c.name;
+  }
+}
+
 TEST_F(ScrollBars, TheEndArrowAtTheBottomScrollsNothing) {
   Window* bar = nullptr;
   Window* parent = parent_with_bar(10, 100, &bar);
