@@ -98,28 +98,37 @@ int ask_yn(const char* keys, const char* format, ...) {
 }
 
 int console_ask(const char* keys, std::string_view question) {
+  static const std::string CONFIRM =
+      "\nContinue automatically (/y mode) with no prompts? (CTRL+C aborts) [yn]";
+  // Each "!" stacks one more confirmation question on the question in hand; n
+  // takes the top one away and asks the one below it again. A count rather
+  // than a recursion, so that no run of "!" on standard input can exhaust the
+  // stack.
+  std::size_t confirmations = 0;
+  write_prompt(std::string(question));
   for (;;) {
-    write_prompt(std::string(question));
-    for (;;) {
-      int key = console_read_key();
-      if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
-      if (key == '\n' || key < 0) key = 'n';  // a line feed, or no more input
-      if (key == '!') {
-        int sure = console_ask(
-            "yn", "\nContinue automatically (/y mode) with no prompts? (CTRL+C aborts) [yn]");
-        if (sure == 'y') {
-          run_options.prompting = 0;
-          return 'y';
-        }
-        write_prompt("\r\n");
-        break;  // ask the question in hand again
-      }
-      if (key > 0 && key < 256 && std::strchr(keys, key) != nullptr) {
-        std::string echo(1, static_cast<char>(key));
-        write_prompt(echo + "\r\n");
-        return key;
-      }
-      write_prompt("\a");
+    int key = console_read_key();
+    if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+    if (key == '\n' || key < 0) key = 'n';  // a line feed, or no more input
+    if (key == '!') {
+      ++confirmations;
+      write_prompt(CONFIRM);
+      continue;
     }
+    const char* allowed = confirmations == 0 ? keys : "yn";
+    if (key <= 0 || key >= 256 || std::strchr(allowed, key) == nullptr) {
+      write_prompt("\a");
+      continue;
+    }
+    std::string echo(1, static_cast<char>(key));
+    write_prompt(echo + "\r\n");
+    if (confirmations == 0) return key;
+    if (key == 'y') {
+      run_options.prompting = 0;
+      return 'y';
+    }
+    --confirmations;
+    write_prompt("\r\n");
+    write_prompt(confirmations == 0 ? std::string(question) : CONFIRM);
   }
 }

@@ -55,6 +55,10 @@ TEST_F(Console, AskTable) {
       {"! then y: automatic from now on", "!y", 'y', q + CONFIRM + "y\r\n", 0, 2},
       {"! then n asks again", "!nn", 'n', q + CONFIRM + "n\r\n\r\n" + q + "n\r\n", 1, 3},
       {"! then a bad key rings", "!zY", 'y', q + CONFIRM + "\ay\r\n", 0, 3},
+      {"! at the confirmation asks it once more", "!!y", 'y', q + CONFIRM + CONFIRM + "y\r\n", 0,
+       3},
+      {"n takes one confirmation away", "!!nny", 'y',
+       q + CONFIRM + CONFIRM + "n\r\n\r\n" + CONFIRM + "n\r\n\r\n" + q + "y\r\n", 1, 5},
       {"end of input answers n", "", 'n', q + "n\r\n", 1, 0},
   };
   for (const AskRow& r : rows) {
@@ -75,6 +79,22 @@ TEST_F(Console, AfterTheAutomaticSwitchNothingMoreIsAsked) {
   EXPECT_EQ(ask_yn("yn", "first? [yn!]"), 'y');
   EXPECT_EQ(ask_yn("yn", "second? [yn!]"), 'y');
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "first? [yn!]" + CONFIRM + "y\r\n");
+}
+
+TEST_F(Console, ALongRunOfExclamationMarksEndsAtTheEndOfInput) {
+  // Every "!" asks the confirmation once more; the end of input then answers
+  // n to each of them and to the question itself.
+  const std::size_t marks = 200000;
+  script(std::string(marks, '!'));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ask_yn("yn", "q? [yn!]"), 'n');
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(run_options.prompting, 1);
+  std::size_t asked = 0;
+  for (std::size_t at = err.find(CONFIRM); at != std::string::npos; at = err.find(CONFIRM, at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2 * marks - 1);
+  EXPECT_TRUE(err.ends_with("\r\nq? [yn!]n\r\n"));
 }
 
 TEST_F(Console, NoQuestionUnderCompareOnlyOrAutomaticMode) {
