@@ -112,10 +112,13 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
     std::fprintf(io.err, "File not found - %s\n", given.c_str());
     return 1;
   }
-  int erased = 0;
   int failed = 0;
+  std::size_t read_only = 0;
   for (const auto& [path, attrib] : matched) {
-    if (attrib & ATTR_READONLY) continue;
+    if (attrib & ATTR_READONLY) {
+      ++read_only;
+      continue;
+    }
     if (each) {
       int answer = ask_yes_no(io, path + ",    Delete (Y/N)?");
       if (answer < 0) break;
@@ -123,15 +126,12 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
     }
     std::string host;
     std::error_code ec;
-    if (dos_host_path(path, host) && std::filesystem::remove(host, ec) && !ec) {
-      ++erased;
-    } else {
+    if (!dos_host_path(path, host) || !std::filesystem::remove(host, ec) || ec) {
       std::fprintf(io.err, "Access denied - %s\n", path.c_str());
       ++failed;
     }
   }
-  if (each) return failed == 0 ? 0 : 1;
-  if (erased == 0 && failed == 0) {
+  if (read_only == matched.size()) {
     // Every file matched was read-only.
     std::fprintf(io.err, "Access denied - %s\n", given.c_str());
     return 1;

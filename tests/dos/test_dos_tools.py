@@ -241,9 +241,9 @@ class Copy(DosCase):
 class Erase(DosCase):
     def test_read_only_files_are_not_erased(self):
         self.write("ro.txt", b"x", mode=0o444)
-        for cmd in ["erase", "del", "ERASE"]:
+        for cmd in ["erase", "del", "ERASE", "del /p"]:
             with self.subTest(cmd=cmd):
-                r = self.run_line("%s ro.txt > nul" % cmd)
+                r = self.run_line("%s ro.txt > nul" % cmd, stdin=b"y\n")
                 self.assertEqual(r.returncode, 1)
                 self.assertEqual(r.stderr, b"Access denied - ro.txt\n")
                 self.assertTrue(os.path.exists(self.path("ro.txt")))
