@@ -105,6 +105,14 @@ void stop(XcopyRun& run, int status, const char* message) {
   run.stopped = true;
 }
 
+// Ctrl+C ends a question's read as the end of input does; it is told apart
+// here, so that it stops the run with its own status.
+bool stop_if_interrupted(XcopyRun& run) {
+  if (!dos_interrupt_pending()) return false;
+  stop(run, XCOPY_BREAK, "^C\n");
+  return true;
+}
+
 // Copies one file into the target directory.
 void copy_one(XcopyRun& run, const SourceFile& src, const std::string& target_dir) {
   const CopyTarget& target = run.target;
@@ -125,7 +133,7 @@ void copy_one(XcopyRun& run, const SourceFile& src, const std::string& target_di
       int c = read_answer(run.io);
       if (c == EOF) {
         std::fputc('\n', run.io.out);
-        run.stopped = true;
+        if (!stop_if_interrupted(run)) run.stopped = true;
         return;
       }
       std::fprintf(run.io.out, "%c\n", c);
@@ -161,6 +169,7 @@ void copy_one(XcopyRun& run, const SourceFile& src, const std::string& target_di
 // each of its subdirectories.
 void copy_tree(XcopyRun& run, const std::string& dir, const std::string& pattern,
                const std::string& shown_dir, const std::string& target_dir, bool make_dir) {
+  if (stop_if_interrupted(run)) return;
   std::vector<SourceFile> files;
   FindRecord rec;
   // Mask 0: normal and read-only files; hidden and system ones are not copied.
@@ -277,7 +286,7 @@ int xcopy_tool(const std::vector<std::string>& args, ToolIO io) {
     char answer = exists_as_file && !source_is_dir && !dos_has_wildcards(source)
                       ? 'F'
                       : ask_file_or_directory(given, io);
-    if (answer == 0) return XCOPY_BAD;
+    if (answer == 0) return stop_if_interrupted(run) ? run.status : XCOPY_BAD;
     if (answer == 'F') {
       target.dir = path_dir_part(target_full);
       target.pattern = path_name_part(given);
@@ -297,6 +306,7 @@ int xcopy_tool(const std::vector<std::string>& args, ToolIO io) {
     std::fflush(io.out);
     read_answer(io);
     std::fputc('\n', io.out);
+    if (stop_if_interrupted(run)) return run.status;
   }
 
   copy_tree(run, source_dir, source_pattern, shown_dir, target.dir, false);

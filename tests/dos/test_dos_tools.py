@@ -571,6 +571,27 @@ class Xcopy(DosCase):
         self.assertEqual(self.listing("sub"), ["big.dat"])
 
 
+    def test_ctrl_c_at_a_question_is_status_2(self):
+        self.write("a.txt", b"a\n")
+        os.mkdir(self.path("sub"))
+        for line, question in [("xcopy a.txt sub /p", b"a.txt (Y/N)?"),
+                               ("xcopy a.txt newname", b"(F = file, D = directory)?")]:
+            with self.subTest(line=line):
+                p = subprocess.Popen([COMMAND, "/c", line], cwd=self.root, env=self.env(),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+                shown = b""
+                while not shown.endswith(question):
+                    piece = os.read(p.stdout.fileno(), 4096)
+                    self.assertTrue(piece, "the question never came: %r" % shown)
+                    shown += piece
+                os.killpg(p.pid, signal.SIGINT)
+                p.communicate(timeout=30)
+                self.assertEqual(p.returncode, 2)
+                self.assertEqual(self.listing("sub"), [])
+                self.assertFalse(os.path.exists(self.path("newname")))
+
+
 class Fc(DosCase):
     def test_fc_output_as_run_by_keldar(self):
         self.write("one.txt", b"a\r\nb\r\nc\r\nd\r\n")
