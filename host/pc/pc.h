@@ -328,6 +328,9 @@ class PcFrontEnd {
   // an animation step). Let about ms milliseconds pass without spinning. The
   // default is pc_default_wait_time; a presenter may also show the screen.
   virtual void wait_time(unsigned ms);
+  // The program is about to write a last message on the console and end:
+  // give the console back in its normal state, so that the message is seen.
+  virtual void release_console() {}
 };
 // Virtual time: moves it on by ms. Host time: sleeps for ms.
 void pc_default_wait_time(unsigned ms);

@@ -48,6 +48,7 @@ class TerminalPresenter : public PcFrontEnd {
     }
   }
 
+  void release_console() override;
   void refresh();
   void suspend();
   void resume();
@@ -315,6 +316,10 @@ void TerminalPresenter::refresh() {
   if (out_.empty()) return;
   if (!tty_write(out_)) terminal_lost();
   stats.flushes++;
+}
+
+void TerminalPresenter::release_console() {
+  term_stop();
 }
 
 void TerminalPresenter::suspend() {

@@ -5,6 +5,9 @@
 #include "winlib/screen/screen.h"
 
 void winlib_default_exit(const char* message, int status) {
+  // A front end that owns the terminal (its alternate screen) would take the
+  // message away with it at the end.
+  if (PcFrontEnd* front_end = pc_front_end()) front_end->release_console();
   std::fputs(message, stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -286,10 +286,10 @@ void winlib_shutdown();
 
 // How the library ends the program on a fatal start-up failure. The routine
 // gets the message (without a line end) and the exit status. The default,
-// winlib_default_exit, writes the message and a line end on standard output
-// and calls std::exit; the program may install its own way out (one that puts
-// the terminal back first, say). winlib_exit never returns: should the
-// routine return, it ends the program itself.
+// winlib_default_exit, has the front end give the console back, writes the
+// message and a line end on standard output and calls std::exit; the program
+// may install its own way out. winlib_exit never returns: should the routine
+// return, it ends the program itself.
 using WinlibExitRoutine = void (*)(const char* message, int status);
 extern WinlibExitRoutine winlib_exit_routine;
 [[noreturn]] void winlib_default_exit(const char* message, int status);

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "state_fixture.h"
 
 namespace {
@@ -409,6 +411,19 @@ TEST_F(Startup, StartingTwiceOrStoppingWhenIdleChangesNothing) {
   winlib_shutdown();
   EXPECT_EQ(front.row_text(0).substr(0, 5), "Hello");
   EXPECT_EQ(pc_far_blocks(), 0u);
+}
+
+// A front end that ends the program when asked for the console back.
+class ReleasingFrontEnd : public HeadlessFrontEnd {
+ public:
+  void release_console() override { std::_Exit(3); }
+};
+
+TEST_F(Startup, TheDefaultWayOutGivesTheConsoleBackFirst) {
+  winlib_exit_routine = winlib_default_exit;
+  ReleasingFrontEnd releasing;
+  pc_set_far_budget(4000);
+  EXPECT_EXIT(winlib_start(), testing::ExitedWithCode(3), "");
 }
 
 TEST_F(Startup, TheDefaultWayOutEndsTheProgramWithTheStatus) {
