@@ -10,6 +10,21 @@ std::uint8_t bar_attribute(const Window* parent) {
   return parent->geometry->attr;
 }
 
+// Takes a bar that could not be finished off its parent and closes it.
+void discard_bar(Window* parent, Window* bar) {
+  Window** link = &parent->first_child;
+  while (*link != nullptr && *link != bar) link = &(*link)->next_sibling;
+  if (*link == bar) *link = bar->next_sibling;
+  bar->next_sibling = nullptr;
+  bar->parent = nullptr;
+  if (bar->bar_data != nullptr) {
+    delete static_cast<ScrollBar*>(bar->bar_data);
+    pc_near_free(sizeof(ScrollBar));
+    bar->bar_data = nullptr;
+  }
+  window_close(bar);
+}
+
 std::uint16_t attr_or(int value, std::uint8_t fallback) {
   return static_cast<std::uint16_t>(value != 0 ? value : fallback);
 }
@@ -91,8 +106,14 @@ Window* scrollbar_create(Window* parent, int vertical, RegionProcedure procedure
   if (setting(SET_SHOW_NOW) && pg->visible) window_show(bar);
 
   const RegionProcedure handler = procedure != nullptr ? procedure : scrollbar_mouse;
-  region_add(bar, 0, 0, REGION_BORDER, REGION_BORDER, handler, MOUSE_LEFT_PRESS);
-  region_add(bar, 0, 0, REGION_BORDER, REGION_BORDER, handler, MOUSE_RIGHT_PRESS);
+  if (region_add(bar, 0, 0, REGION_BORDER, REGION_BORDER, handler, MOUSE_LEFT_PRESS) < 0 ||
+      region_add(bar, 0, 0, REGION_BORDER, REGION_BORDER, handler, MOUSE_RIGHT_PRESS) < 0) {
+    // A bar the mouse cannot work is no bar: no memory for its regions.
+    discard_bar(parent, bar);
+    begin_operation(OP_SCROLLBAR_CREATE);
+    set_error(ERR_NEAR_MEMORY);
+    return nullptr;
+  }
 
   pg->kind = static_cast<std::uint8_t>(pg->kind | own_bit);
   bar->geometry->parent_handler = scrollbar_parent_handler;

@@ -393,6 +393,33 @@ TEST_F(ScrollBars, NoMemoryForTheRecordClosesTheBarWindow) {
   pc_set_near_budget(SIZE_MAX);
 }
 
+TEST_F(ScrollBars, NoMemoryForItsMouseRegionsFailsCleanly) {
+  Window* parent = bordered(10, 5, 40, 10, 40, 100);
+  const std::size_t windows_near = pc_near_in_use();
+  const std::size_t bar_window = sizeof(Window) + sizeof(ViewGeometry);
+  struct Case {
+    const char* name;
+    std::size_t budget;
+  };
+  const Case cases[] = {
+      {"no region", windows_near + bar_window + sizeof(ScrollBar)},
+      {"one region of two", windows_near + bar_window + sizeof(ScrollBar) + sizeof(MouseRegion)},
+  };
+  for (const Case& c : cases) {
+    pc_set_near_budget(c.budget);
+    winlib_state.last_error = 0;
+    EXPECT_EQ(scrollbar_create(parent, 1, nullptr), nullptr) << c.name;
+    EXPECT_EQ(winlib_state.last_error, ERR_NEAR_MEMORY) << c.name;
+    EXPECT_EQ(winlib_state.error_operation, OP_SCROLLBAR_CREATE) << c.name;
+    EXPECT_EQ(pc_near_in_use(), windows_near) << c.name << ": nothing kept";
+    EXPECT_EQ(parent->first_child, nullptr) << c.name;
+    EXPECT_EQ(parent->geometry->kind, 0) << c.name;
+    EXPECT_EQ(winlib_state.top, parent) << c.name << ": the bar window is gone";
+  }
+  pc_set_near_budget(SIZE_MAX);
+  EXPECT_NE(scrollbar_create(parent, 1, nullptr), nullptr) << "with memory again";
+}
+
 TEST_F(ScrollBars, SettingsOfABar) {
   Window* bar = nullptr;
   Window* parent = parent_with_bar(10, 100, &bar);
