@@ -10,6 +10,14 @@ std::uint8_t bar_attribute(const Window* parent) {
   return parent->geometry->attr;
 }
 
+bool has_bar(Window* parent, int vertical) {
+  for (Window* child = parent->first_child; child != nullptr; child = child->next_sibling) {
+    const ScrollBar* sb = bar_record(child);
+    if (sb != nullptr && (sb->vertical != 0) == (vertical != 0)) return true;
+  }
+  return false;
+}
+
 // Takes a bar that could not be finished off its parent and closes it.
 void discard_bar(Window* parent, Window* bar) {
   Window** link = &parent->first_child;
@@ -43,8 +51,9 @@ Window* scrollbar_create(Window* parent, int vertical, RegionProcedure procedure
   ViewGeometry* pg = parent->geometry;
   const std::uint8_t own_bit = vertical ? KIND_HAS_VBAR : KIND_HAS_HBAR;
   // A bar carries no bar, and a window carries one bar of each orientation:
-  // a second one would lie over the first.
-  if ((pg->kind & KIND_BAR) || (pg->kind & own_bit)) {
+  // a second one would lie over the first. The bars are looked for among the
+  // children, since a bar closed on its own leaves its bit in the parent.
+  if ((pg->kind & KIND_BAR) || has_bar(parent, vertical)) {
     set_error(ERR_BAR_EXISTS);
     return nullptr;
   }

@@ -420,6 +420,23 @@ TEST_F(ScrollBars, NoMemoryForItsMouseRegionsFailsCleanly) {
   EXPECT_NE(scrollbar_create(parent, 1, nullptr), nullptr) << "with memory again";
 }
 
+TEST_F(ScrollBars, ABarClosedOnItsOwnCanBeMadeAgain) {
+  Window* parent = bordered(10, 5, 40, 10, 40, 100);
+  const std::size_t near_before = pc_near_in_use();
+  Window* bar = scrollbar_create(parent, 1, nullptr);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(window_close(bar), 0);
+  EXPECT_EQ(parent->first_child, nullptr);
+  EXPECT_EQ(pc_near_in_use(), near_before) << "the record and the regions went with it";
+  Window* again = scrollbar_create(parent, 1, nullptr);
+  ASSERT_NE(again, nullptr) << "error " << winlib_state.last_error;
+  EXPECT_EQ(scrollbar_find(parent, 1), again);
+  EXPECT_EQ(screen_char(50, 5), 24);
+  winlib_state.last_error = 0;
+  EXPECT_EQ(scrollbar_create(parent, 1, nullptr), nullptr) << "a second one while it is there";
+  EXPECT_EQ(winlib_state.last_error, ERR_BAR_EXISTS);
+}
+
 TEST_F(ScrollBars, SettingsOfABar) {
   Window* bar = nullptr;
   Window* parent = parent_with_bar(10, 100, &bar);
