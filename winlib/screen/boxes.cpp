@@ -69,15 +69,7 @@ void order(int& from, int& to) {
 
 int window_draw_box(Window* window, int style, int x1, int y1, int x2, int y2) {
   if (!window_check(OP_WINDOW_DRAW_BOX, window)) return -1;
-  const ViewGeometry* g = window->geometry;
-  if (x2 >= g->content_w || y2 >= g->content_h || x1 < 0 || y1 < 0) {
-    set_error(ERR_POSITION);
-    return -1;
-  }
-  if (x2 < x1 || y2 < y1) {
-    set_error(ERR_BOX_CORNERS);
-    return -1;
-  }
+  if (!content_rect_ok(window, x1, y1, x2, y2, ERR_BOX_CORNERS)) return -1;
   std::uint8_t c[8];
   box_chars(style, c);
   PointerBracket bracket(window);
@@ -93,49 +85,9 @@ int window_draw_box(Window* window, int style, int x1, int y1, int x2, int y2) {
   return 0;
 }
 
-int window_draw_hline(Window* window, int style, int from, int to, int row) {
-  if (!window_check(OP_WINDOW_DRAW_HLINE, window)) return -1;
-  order(from, to);
-  if (!inside_content(window, from, row, to, row)) {
-    set_error(ERR_POSITION);
-    return -1;
-  }
-  std::uint8_t ch = style == BOX_SINGLE   ? 196
-                    : style == BOX_DOUBLE ? 205
-                                          : static_cast<std::uint8_t>(style);
-  PointerBracket bracket(window);
-  CursorAfterOutput settle;
-  for (int x = from; x <= to; ++x) put(window, x, row, ch);
-  return 0;
-}
-
-int window_draw_vline(Window* window, int style, int from, int to, int column) {
-  if (!window_check(OP_WINDOW_DRAW_VLINE, window)) return -1;
-  order(from, to);
-  if (!inside_content(window, column, from, column, to)) {
-    set_error(ERR_POSITION);
-    return -1;
-  }
-  std::uint8_t ch = style == BOX_SINGLE   ? 179
-                    : style == BOX_DOUBLE ? 186
-                                          : static_cast<std::uint8_t>(style);
-  PointerBracket bracket(window);
-  CursorAfterOutput settle;
-  for (int y = from; y <= to; ++y) put(window, column, y, ch);
-  return 0;
-}
-
 int window_draw_joined_box(Window* window, int style, int x1, int y1, int x2, int y2) {
   if (!window_check(OP_WINDOW_DRAW_JOINED_BOX, window)) return -1;
-  const ViewGeometry* g = window->geometry;
-  if (x2 >= g->content_w || y2 >= g->content_h || x1 < 0 || y1 < 0) {
-    set_error(ERR_POSITION);
-    return -1;
-  }
-  if (x2 < x1 || y2 < y1) {
-    set_error(ERR_JOINED_CORNERS);
-    return -1;
-  }
+  if (!content_rect_ok(window, x1, y1, x2, y2, ERR_JOINED_CORNERS)) return -1;
   if (style != BOX_SINGLE && style != BOX_DOUBLE) {
     set_error(ERR_RECT_CORNERS);
     return -1;
@@ -155,43 +107,66 @@ int window_draw_joined_box(Window* window, int style, int x1, int y1, int x2, in
   return 0;
 }
 
-int window_draw_joined_hline(Window* window, int style, int from, int to, int row) {
-  if (!window_check(OP_WINDOW_DRAW_JOINED_HLINE, window)) return -1;
+namespace {
+// A straight line along a row or down a column, from `from` to `to` in either
+// order, at row or column `at`. Style 0 and 0F00h give the single and double
+// line characters, any other value is the character itself.
+struct LineKind {
+  int op;
+  bool horizontal;
+  bool joined;  // merges with the line characters already in the content
+};
+
+int draw_line(const LineKind& kind, Window* window, int style, int from, int to, int at) {
+  if (!window_check(kind.op, window)) return -1;
   order(from, to);
-  if (!inside_content(window, from, row, to, row)) {
+  bool inside = kind.horizontal ? inside_content(window, from, at, to, at)
+                                : inside_content(window, at, from, at, to);
+  if (!inside) {
     set_error(ERR_POSITION);
     return -1;
   }
-  if (style != BOX_SINGLE && style != BOX_DOUBLE) return -1;
-  std::uint8_t ch = style == BOX_SINGLE ? 196 : 205;
+  bool line_style = style == BOX_SINGLE || style == BOX_DOUBLE;
+  // A joined horizontal line knows only the two line styles: any other is
+  // refused without a code.
+  if (kind.joined && kind.horizontal && !line_style) return -1;
+  std::uint8_t ch = static_cast<std::uint8_t>(style);
+  if (line_style) {
+    bool single = style == BOX_SINGLE;
+    ch = kind.horizontal ? (single ? 196 : 205) : (single ? 179 : 186);
+  }
+  // A joined cell tests both sides across the line; the first and the last
+  // cell also look beyond the line's ends.
+  int across = kind.horizontal ? UP_TEST | DOWN_TEST : RIGHT_TEST | LEFT_TEST;
+  int before = kind.horizontal ? LEFT_TEST : UP_TEST;
+  int after = kind.horizontal ? RIGHT_TEST : DOWN_TEST;
   PointerBracket bracket(window);
   CursorAfterOutput settle;
-  for (int x = from; x <= to; ++x) {
-    int tests = x == from ? UP_TEST | DOWN_TEST | LEFT_TEST
-                : x == to ? UP_TEST | RIGHT_TEST | DOWN_TEST
-                          : UP_TEST | DOWN_TEST;
-    put_joined(window, x, row, ch, tests);
+  for (int i = from; i <= to; ++i) {
+    int x = kind.horizontal ? i : at, y = kind.horizontal ? at : i;
+    if (!kind.joined) {
+      put(window, x, y, ch);
+      continue;
+    }
+    int tests = i == from ? across | before : i == to ? across | after : across;
+    put_joined(window, x, y, ch, tests);
   }
   return 0;
 }
+}  // namespace
+
+int window_draw_hline(Window* window, int style, int from, int to, int row) {
+  return draw_line({OP_WINDOW_DRAW_HLINE, true, false}, window, style, from, to, row);
+}
+
+int window_draw_vline(Window* window, int style, int from, int to, int column) {
+  return draw_line({OP_WINDOW_DRAW_VLINE, false, false}, window, style, from, to, column);
+}
+
+int window_draw_joined_hline(Window* window, int style, int from, int to, int row) {
+  return draw_line({OP_WINDOW_DRAW_JOINED_HLINE, true, true}, window, style, from, to, row);
+}
 
 int window_draw_joined_vline(Window* window, int style, int from, int to, int column) {
-  if (!window_check(OP_WINDOW_DRAW_JOINED_VLINE, window)) return -1;
-  order(from, to);
-  if (!inside_content(window, column, from, column, to)) {
-    set_error(ERR_POSITION);
-    return -1;
-  }
-  std::uint8_t ch = style == BOX_SINGLE   ? 179
-                    : style == BOX_DOUBLE ? 186
-                                          : static_cast<std::uint8_t>(style);
-  PointerBracket bracket(window);
-  CursorAfterOutput settle;
-  for (int y = from; y <= to; ++y) {
-    int tests = y == from ? UP_TEST | RIGHT_TEST | LEFT_TEST
-                : y == to ? RIGHT_TEST | DOWN_TEST | LEFT_TEST
-                          : RIGHT_TEST | LEFT_TEST;
-    put_joined(window, column, y, ch, tests);
-  }
-  return 0;
+  return draw_line({OP_WINDOW_DRAW_JOINED_VLINE, false, true}, window, style, from, to, column);
 }

@@ -2,21 +2,27 @@
 // clearing the whole content.
 #include "winlib/screen/windows_internal.h"
 
+bool content_rect_ok(const Window* w, int x1, int y1, int x2, int y2, int order_code) {
+  const ViewGeometry* g = w->geometry;
+  if (x1 < 0 || y1 < 0 || x2 >= g->content_w || y2 >= g->content_h) {
+    set_error(ERR_POSITION);
+    return false;
+  }
+  if (x2 < x1 || y2 < y1) {
+    set_error(order_code);
+    return false;
+  }
+  return true;
+}
+
 namespace {
 enum FillPart { CHARS, ATTRS, BOTH };
 
 int fill_rect(int op, Window* window, int x1, int y1, int x2, int y2, int ch, int attr,
               FillPart part) {
   if (!window_check(op, window)) return -1;
+  if (!content_rect_ok(window, x1, y1, x2, y2, ERR_RECT_CORNERS)) return -1;
   const ViewGeometry* g = window->geometry;
-  if (x1 < 0 || y1 < 0 || x2 >= g->content_w || y2 >= g->content_h) {
-    set_error(ERR_POSITION);
-    return -1;
-  }
-  if (x2 < x1 || y2 < y1) {
-    set_error(ERR_RECT_CORNERS);
-    return -1;
-  }
   bool visible = g->visible != 0;
   int pointer_hidden = visible ? hook_pointer_guard(1) : 0;
   auto filled = [&](Cell old) {

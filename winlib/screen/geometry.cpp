@@ -7,13 +7,34 @@
 namespace {
 constexpr long MAX_RESIZED_CELLS = 32750;
 
-// After a move or a view resize: one recomposed screen, with output resumed
-// as it was before the operation whatever the listeners did.
-void finish_reshape(int updates_before) {
+// Phase 0 of a move or a view resize. The listeners and the children react
+// while screen output is suspended; then the screen is recomposed once, with
+// output resumed as it was before the operation whatever the listeners did.
+void reshape_done(Window* window, int op, int a, int b) {
+  bool visible = window->geometry->visible != 0;
+  int updates_before = visible ? screen_updates_quiet(0) : winlib_state.updates_on;
+  send_event(window, op, WEV_AFTER, a, b);
+  // A resized view's save-under buffer has the old size; the next save makes
+  // a new one. A listener may have closed the window.
+  if (op == WEV_RESIZE_VIEW && window_is_valid(window)) {
+    far_free(window->save_buffer);
+    window->save_buffer = FarPtr{};
+  }
+  if (!visible) {
+    overlap_recompute();
+    return;
+  }
   screen_updates_quiet(updates_before);
   overlap_recompute();
   screen_redraw();
   cursor_update();
+}
+
+// The shift of a scroll by n in a direction; false for another direction.
+bool scroll_shift(int direction, int n, int* dx, int* dy) {
+  *dx = direction == SCROLL_RIGHT ? n : direction == SCROLL_LEFT ? -n : 0;
+  *dy = direction == SCROLL_DOWN ? n : direction == SCROLL_UP ? -n : 0;
+  return direction >= SCROLL_UP && direction <= SCROLL_LEFT;
 }
 }  // namespace
 
@@ -28,15 +49,8 @@ int window_move(Window* window, int x, int y) {
   if (send_event(window, WEV_MOVE, WEV_BEFORE, dx, dy) != 0) return -1;
   g->x = static_cast<std::uint16_t>(x & 0xFF);
   g->y = static_cast<std::uint16_t>(y & 0xFF);
-  bool visible = g->visible != 0;
-  int updates_before = visible ? screen_updates_quiet(0) : winlib_state.updates_on;
   // Children move with their parent here, while nothing reaches the screen.
-  send_event(window, WEV_MOVE, WEV_AFTER, dx, dy);
-  if (visible) {
-    finish_reshape(updates_before);
-  } else {
-    overlap_recompute();
-  }
+  reshape_done(window, WEV_MOVE, dx, dy);
   return 0;
 }
 
@@ -63,20 +77,7 @@ int window_resize_view(Window* window, int width, int height) {
     g->origin_x = static_cast<std::uint16_t>(g->content_w - width);
   if (g->origin_y + height > g->content_h)
     g->origin_y = static_cast<std::uint16_t>(g->content_h - height);
-  bool visible = g->visible != 0;
-  int updates_before = visible ? screen_updates_quiet(0) : winlib_state.updates_on;
-  send_event(window, WEV_RESIZE_VIEW, WEV_AFTER, dw, dh);
-  // The save-under buffer has the old size; the next save makes a new one.
-  // A listener may have closed the window.
-  if (window_is_valid(window)) {
-    far_free(window->save_buffer);
-    window->save_buffer = FarPtr{};
-  }
-  if (visible) {
-    finish_reshape(updates_before);
-  } else {
-    overlap_recompute();
-  }
+  reshape_done(window, WEV_RESIZE_VIEW, dw, dh);
   return 0;
 }
 
@@ -141,22 +142,7 @@ int window_scroll_view(Window* window, int direction, int n) {
   if (!window_check(OP_WINDOW_SCROLL_VIEW, window)) return -1;
   ViewGeometry* g = window->geometry;
   int dx = 0, dy = 0;
-  switch (direction) {
-    case SCROLL_UP:
-      dy = -n;
-      break;
-    case SCROLL_DOWN:
-      dy = n;
-      break;
-    case SCROLL_RIGHT:
-      dx = n;
-      break;
-    case SCROLL_LEFT:
-      dx = -n;
-      break;
-    default:
-      return -1;
-  }
+  if (!scroll_shift(direction, n, &dx, &dy)) return -1;
   int ox = g->origin_x + dx, oy = g->origin_y + dy;
   if (ox < 0 || ox + g->view_w > g->content_w || oy < 0 || oy + g->view_h > g->content_h) return 1;
   g->origin_x = static_cast<std::uint16_t>(ox);
@@ -172,32 +158,10 @@ int window_scroll_view(Window* window, int direction, int n) {
 
 int window_scroll_region(Window* window, int x1, int y1, int x2, int y2, int direction, int n) {
   if (!window_check(OP_WINDOW_SCROLL_REGION, window)) return -1;
+  if (!content_rect_ok(window, x1, y1, x2, y2, ERR_RECT_CORNERS)) return -1;
   const ViewGeometry* g = window->geometry;
-  if (x1 < 0 || y1 < 0 || x2 >= g->content_w || y2 >= g->content_h) {
-    set_error(ERR_POSITION);
-    return -1;
-  }
-  if (x2 < x1 || y2 < y1) {
-    set_error(ERR_RECT_CORNERS);
-    return -1;
-  }
   int dx = 0, dy = 0;
-  switch (direction) {
-    case SCROLL_UP:
-      dy = -n;
-      break;
-    case SCROLL_DOWN:
-      dy = n;
-      break;
-    case SCROLL_RIGHT:
-      dx = n;
-      break;
-    case SCROLL_LEFT:
-      dx = -n;
-      break;
-    default:
-      return -1;
-  }
+  if (!scroll_shift(direction, n, &dx, &dy)) return -1;
   int w = x2 - x1 + 1, h = y2 - y1 + 1;
   FarPtr copy = far_alloc(static_cast<std::uint16_t>(2 * w * h));
   if (far_is_null(copy)) {

@@ -130,6 +130,10 @@ bool view_follow_cursor(Window* w);
 // repainted and reported (op 8), the hardware cursor is updated.
 void cursor_move_finish(Window* w);
 
+// Checks an inclusive rectangle of content cells: code 21 when it leaves the
+// content, then `order_code` when its corners are out of order.
+bool content_rect_ok(const Window* w, int x1, int y1, int x2, int y2, int order_code);
+
 // Teletype output of a string inside the pointer bracket, without the cursor
 // update; returns its length.
 int teletype_text(Window* w, const char* text);

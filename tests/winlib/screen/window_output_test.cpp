@@ -55,18 +55,27 @@ TEST_F(WindowOutput, StringChecksKeepTheStringInsideTheRow) {
 TEST_F(WindowOutput, JoinedLinesMakeCrossingsAndTees) {
   struct Case {
     const char* name;
-    int vertical_style;  // drawn first, plainly, down column 5
+    bool across_vertical;  // a joined row across a column line, else the other way
+    int old_style;         // of the line drawn first, plainly
     int x, y;
     std::uint8_t expected;
   } cases[] = {
-      {"single across single", BOX_SINGLE, 5, 2, 197},
-      {"single across double", BOX_DOUBLE, 5, 2, 215},
-      {"line end beside the vertical", BOX_SINGLE, 9, 2, 196},
+      {"single row across single", true, BOX_SINGLE, 5, 2, 197},
+      {"single row across double", true, BOX_DOUBLE, 5, 2, 215},
+      {"row end beside the column", true, BOX_SINGLE, 9, 2, 196},
+      {"single column across single", false, BOX_SINGLE, 5, 2, 197},
+      {"single column across double", false, BOX_DOUBLE, 5, 2, 216},
+      {"column end beside the row", false, BOX_SINGLE, 5, 5, 179},
   };
   for (const Case& c : cases) {
     Window* w = plain(0, 0, 20, 6, 20, 6);
-    window_draw_vline(w, c.vertical_style, 0, 5, 5);
-    EXPECT_EQ(window_draw_joined_hline(w, BOX_SINGLE, 9, 0, 2), 0) << c.name;
+    if (c.across_vertical) {
+      window_draw_vline(w, c.old_style, 0, 5, 5);
+      EXPECT_EQ(window_draw_joined_hline(w, BOX_SINGLE, 9, 0, 2), 0) << c.name;
+    } else {
+      window_draw_hline(w, c.old_style, 0, 9, 2);
+      EXPECT_EQ(window_draw_joined_vline(w, BOX_SINGLE, 5, 0, 5), 0) << c.name;
+    }
     EXPECT_EQ(uch(c.x, c.y), c.expected) << c.name;
     window_close(w);
   }
@@ -85,6 +94,10 @@ TEST_F(WindowOutput, AJoinedLineAcrossAJoinedBoxMakesTees) {
   EXPECT_EQ(uch(40, 2), 196);
   EXPECT_EQ(uch(0, 0), 218);
   EXPECT_EQ(uch(77, 24), 217);
+  EXPECT_EQ(window_draw_joined_vline(w, BOX_SINGLE, 24, 0, 10), 0);
+  EXPECT_EQ(uch(10, 0), 194) << "a column line meets the top edge";
+  EXPECT_EQ(uch(10, 2), 197) << "and crosses the row line";
+  EXPECT_EQ(uch(10, 24), 193) << "and ends on the bottom edge";
   // The double box with a single line, as the windowed mode draws it.
   window_clear(w);
   window_draw_joined_box(w, BOX_DOUBLE, 0, 0, 79, 24);
