@@ -33,6 +33,8 @@ int drag_scroll(InputEvent* event) {
     }
     const bool outside =
         column < g->x || column >= g->x + g->view_w || row < g->y || row >= g->y + g->view_h;
-    if (buttons != event->buttons || !outside) return 0;
+    // With no button held the drag is over, even when the event said so
+    // (the button came up between the poll and the queueing).
+    if (buttons == 0 || buttons != event->buttons || !outside) return 0;
   }
 }

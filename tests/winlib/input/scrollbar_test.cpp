@@ -501,4 +501,18 @@ TEST_F(ScrollBars, DragScrollMovesTheViewWhileThePointerIsBelowIt) {
   EXPECT_EQ(winlib_state.last_error, ERR_NOT_WINDOW);
 }
 
+TEST_F(ScrollBars, DragScrollEndsAtOnceWhenNoButtonIsHeld) {
+  Window* parent = bordered(10, 5, 40, 10, 40, 100);
+  ASSERT_EQ(mouse_init(), 0);
+  move_to(20, 20);  // below the view
+  InputEvent e;
+  mouse_snapshot(&e);
+  e.code = MOUSE_LEFT_DRAG;  // a drag whose button was up when it was queued
+  e.window = parent;
+  ASSERT_EQ(e.buttons, 0);
+  front.set_idle_limit(500);  // a wait that never ends fails the test
+  EXPECT_EQ(drag_scroll(&e), 0);
+  EXPECT_EQ(origin_y(parent), 0);
+}
+
 }  // namespace
