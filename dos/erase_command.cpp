@@ -62,29 +62,10 @@ int ask_yes_no(ToolIO io, const std::string& question) {
 }  // namespace
 
 int erase_command(const std::vector<std::string>& args, ToolIO io) {
-  std::vector<std::string> names;
-  bool each = false;  // /P: a question for every file
-  for (const std::string& a : args) {
-    if (!a.empty() && a[0] == '/') {
-      std::string sw = upper(a);
-      if (sw == "/P") {
-        each = true;
-        continue;
-      }
-      std::fprintf(io.err, "Invalid switch - %s\n", a.c_str());
-      return 1;
-    }
-    names.push_back(a);
-  }
-  if (names.empty()) {
-    std::fprintf(io.err, "Required parameter missing\n");
-    return 1;
-  }
-  if (names.size() > 1) {
-    std::fprintf(io.err, "Too many parameters - %s\n", names[1].c_str());
-    return 1;
-  }
-  const std::string& given = names[0];
+  CommandArguments arguments;
+  if (!command_arguments(args, {"/P"}, 1, io, arguments)) return 1;
+  bool each = arguments.has("/P");  // a question for every file
+  const std::string& given = arguments.names[0];
   std::string pattern;
   if (!dos_full_path(given, pattern)) {
     std::fprintf(io.err, "File not found - %s\n", given.c_str());

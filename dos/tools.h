@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,18 @@ struct ParsedLine {
 bool parse_command_line(std::string_view line, ParsedLine& out);
 // NUL in any case, with or without its colon.
 bool is_nul_device(std::string_view name);
+
+// An internal command's arguments: names as given, switches upper-cased.
+struct CommandArguments {
+  std::vector<std::string> names;
+  std::vector<std::string> switches;
+  bool has(std::string_view sw) const;
+};
+// Takes the arguments apart; false, with DOS's message written, for a switch
+// not `allowed`, no name at all, or more than `max_names` names.
+bool command_arguments(const std::vector<std::string>& args,
+                       std::initializer_list<std::string_view> allowed, std::size_t max_names,
+                       ToolIO io, CommandArguments& out);
 
 // Internal commands of the interpreter; status 0 on success, 1 on failure.
 bool is_internal_command(std::string_view name);

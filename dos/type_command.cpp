@@ -9,23 +9,9 @@
 #include "host/dos/dos.h"
 
 int type_command(const std::vector<std::string>& args, ToolIO io) {
-  std::vector<std::string> names;
-  for (const std::string& a : args) {
-    if (!a.empty() && a[0] == '/') {
-      std::fprintf(io.err, "Invalid switch - %s\n", a.c_str());
-      return 1;
-    }
-    names.push_back(a);
-  }
-  if (names.empty()) {
-    std::fprintf(io.err, "Required parameter missing\n");
-    return 1;
-  }
-  if (names.size() > 1) {
-    std::fprintf(io.err, "Too many parameters - %s\n", names[1].c_str());
-    return 1;
-  }
-  const std::string& name = names[0];
+  CommandArguments given;
+  if (!command_arguments(args, {}, 1, io, given)) return 1;
+  const std::string& name = given.names[0];
   if (dos_has_wildcards(name)) {
     std::fprintf(io.err, "Invalid filename or file not found\n");
     return 1;

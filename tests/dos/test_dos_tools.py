@@ -292,6 +292,28 @@ class Erase(DosCase):
                 self.assertEqual(self.listing(), [] if erased else ["a.txt", "noext"])
 
 
+class Arguments(DosCase):
+    def test_wrong_arguments_of_internal_commands(self):
+        self.write("a.txt", b"a")
+        cases = [
+            ("type", b"Required parameter missing\n"),
+            ("type a.txt b.txt", b"Too many parameters - b.txt\n"),
+            ("type /x a.txt", b"Invalid switch - /x\n"),
+            ("erase", b"Required parameter missing\n"),
+            ("del /p", b"Required parameter missing\n"),
+            ("del a.txt b.txt", b"Too many parameters - b.txt\n"),
+            ("erase /Q a.txt", b"Invalid switch - /Q\n"),
+            ("copy", b"Required parameter missing\n"),
+            ("copy a.txt b.txt c.txt", b"Too many parameters - c.txt\n"),
+            ("copy /z a.txt b.txt", b"Invalid switch - /z\n"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                r = self.run_line(line)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (1, b"", message))
+                self.assertEqual(self.listing(), ["a.txt"])
+
+
 class TypeAndMore(DosCase):
     def test_type_stops_at_ctrl_z_and_reports_errors(self):
         self.write("a.txt", b"line 1\r\nline 2\x1aafter")
