@@ -60,10 +60,13 @@ void run_driver() {
     show("\nWarning: Can't find DOS 'FC' file compare in PATH\n");
     o.show_differences = 0;
   }
-  if (!o.prompting && o.both_directions && o.erase_new) {
+  // Under /i prompting is off too, but nothing is ever erased: neither the
+  // note nor the warning would be true.
+  bool automatic = !o.prompting && !o.compare_only;
+  if (automatic && o.both_directions && o.erase_new) {
     show("\nNote. /e has no effect with /y unless /f is specified.\n");
   }
-  if (!o.prompting && !o.both_directions && o.erase_new) {
+  if (automatic && !o.both_directions && o.erase_new) {
     show("\nWarning. New files in %s will be automatically erased.\n", p2.full.c_str());
   }
   if (!window_output) {

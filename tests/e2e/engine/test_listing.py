@@ -138,5 +138,62 @@ class ListingTest(SyncCase):
                          + line(("inner.doc", 1, stamp(0)), "", None)
                          + ARE_DIFFERENT)
 
+class CompareOnlyTest(SyncCase):
+    """/i lists and gives its verdict, whatever else is asked for: no question,
+    no copy, erase, new directory or attribute change anywhere."""
+
+    def make_trees(self):
+        t = self.tree
+        t.file("A/newer.txt", "new", stamp(9))
+        t.file("B/newer.txt", "old", stamp(1))
+        t.file("A/older.txt", "old", stamp(1))
+        t.file("B/older.txt", "new", stamp(9))
+        t.file("A/only_a.txt", "a", stamp(2))
+        t.file("A/only_a_ro.txt", "a", stamp(2), readonly=True)
+        t.file("B/only_b.txt", "b", stamp(3))
+        t.file("B/only_b_ro.txt", "b", stamp(3), readonly=True)
+        t.file("A/ro_target.txt", "new", stamp(9))
+        t.file("B/ro_target.txt", "old", stamp(1), readonly=True)
+        t.file("A/empty", "", stamp(9))
+        t.file("B/empty", "old", stamp(1))
+        t.file("A/sub/in.txt", "i", stamp(4))
+        t.file("A/only_a_dir/deep/x.txt", "x", stamp(5))
+        t.file("B/only_b_dir/y.txt", "y", stamp(6))
+
+    OPTIONS = [
+        ["/i"],
+        ["/i", "/s"],
+        ["/i", "/s", "/y"],
+        ["/i", "/s", "/y", "/e", "/f", "/r"],
+        ["/i", "/s", "/y", "/e", "/r", "/o"],
+        ["/i", "/s", "/o", "/d", "/r", "/e"],
+        ["/i", "/s", "/c", "/e"],
+        ["/i", "/s", "/n", "/q", "/e"],
+        ["/i", "/s", "/l", "/e", "/o", "/r", "/f"],
+    ]
+
+    def test_nothing_changes_on_disk_whatever_the_options(self):
+        self.make_trees()
+        for opts in self.OPTIONS:
+            for side1, side2 in (("A", "B"), ("B", "A"), ("A", "NEW"), ("NEW", "B")):
+                with self.subTest(opts=opts, sides=(side1, side2)):
+                    before = self.tree.state()
+                    run = self.run_ok(side1, side2, *opts, answers="!yyyyyyyyyyyyyyyyyy")
+                    self.assertEqual(run.err, BANNER + "\n", run)
+                    self.assertTrue(run.out.endswith("\n" + ARE_DIFFERENT), run)
+                    for text in ("Checking result", "copied", "erased", "created", "Skipping"):
+                        self.assertNotIn(text, run.out, run)
+                    self.assertEqual(self.tree.state(), before)
+                    self.assertFalse(self.tree.exists("NEW"))
+
+    def test_help_flag_changes_nothing(self):
+        self.make_trees()
+        plain = self.run_ok("A", "B", "/i", "/s")
+        for opts in (["/?"], ["/s/?"], ["/?/i"]):
+            with self.subTest(opts=opts):
+                run = self.run_ok("A", "B", "/i", "/s", *opts)
+                self.assertEqual((run.out, run.err), (plain.out, plain.err))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -207,6 +207,10 @@ class Driver(FrontCase):
             (("/y", "/e"), None, note),
             (("/y", "/f", "/e"), None, erase_warning),
             (("/f", "/e"), None, ""),
+            # /i turns prompting off as well, but erases nothing: no note, no warning.
+            (("/i", "/e"), None, ""),
+            (("/i", "/f", "/e"), None, ""),
+            (("/i", "/y", "/f", "/e"), None, ""),
         ]
         for opts, path, first in rows:
             with self.subTest(opts=opts):

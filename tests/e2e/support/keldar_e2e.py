@@ -77,6 +77,25 @@ class Tree:
                     out[r] = (f.read(), os.stat(p).st_mtime_ns)
         return out
 
+    def state(self, rel=""):
+        """{relative path: what it is} of every directory, file and link below
+        rel: kind, permission bits, last-write time in ns, and a file's bytes."""
+        out = {}
+        top = self.path(rel)
+        for dirpath, dirnames, filenames in os.walk(top):
+            for name in sorted(dirnames + filenames):
+                p = os.path.join(dirpath, name)
+                r = os.path.relpath(p, top).replace(os.sep, "/")
+                st = os.lstat(p)
+                if os.path.islink(p):
+                    out[r] = ("link", os.readlink(p))
+                elif os.path.isdir(p):
+                    out[r] = ("dir", st.st_mode & 0o7777, st.st_mtime_ns)
+                else:
+                    with open(p, "rb") as f:
+                        out[r] = ("file", st.st_mode & 0o7777, st.st_mtime_ns, f.read())
+        return out
+
 
 class Run:
     """The outcome of one run of a program."""
