@@ -9,8 +9,12 @@ namespace {
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
+// The end of a line read from a file (CR LF) ends a word as a blank does.
+bool ends_line(char c) {
+  return c == '\r' || c == '\n';
+}
 bool ends_name(char c) {
-  return is_blank(c) || c == '<' || c == '>' || c == '|';
+  return is_blank(c) || ends_line(c) || c == '<' || c == '>' || c == '|';
 }
 
 // Reads one word starting at `pos`: it ends at a blank or at < > | outside
@@ -59,7 +63,7 @@ bool parse_command_line(std::string_view line, ParsedLine& out) {
   };
   while (pos < line.size()) {
     char c = line[pos];
-    if (is_blank(c) || c == '\r' || c == '\n') {
+    if (is_blank(c) || ends_line(c)) {
       ++pos;
       continue;
     }

@@ -42,6 +42,8 @@ TEST(CommandLine, TakesLinesApart) {
       {"type > \"out file.txt\" x", true, {{"type", "x"}}, nullptr, "out file.txt", false},
       {"copy/y a b", true, {{"copy", "/y", "a", "b"}}, nullptr, nullptr, false},
       {"copy \"unclosed b", true, {{"copy", "unclosed b"}}, nullptr, nullptr, false},
+      {"type a.txt\r\n", true, {{"type", "a.txt"}}, nullptr, nullptr, false},
+      {"type a.txt > out.txt\r", true, {{"type", "a.txt"}}, nullptr, "out.txt", false},
       {"   ", true, {}, nullptr, nullptr, false},
       {"", true, {}, nullptr, nullptr, false},
       {"| more", false, {}, nullptr, nullptr, false},
