@@ -90,7 +90,10 @@ class Copy(DosCase):
                 self.assertEqual(r.stdout + r.stderr, b"")
                 self.assertEqual(self.read("new " + name), data)
                 self.assertFalse(os.path.exists(self.path("x")), "a command ran")
-        # Quoted pipes and redirections in a name are only a name.
+        # Quoted pipes and redirections in a name are only a name; host files
+        # of such names exist but cannot stand in a DOS path, so are not found.
+        for name in ["a | touch x", "a > x", "a < x"]:
+            self.write(name, b"not to be copied")
         for line in ['copy "a | touch x" y', 'copy "a > x" y', 'copy "a < x" y',
                      'type "a & touch x & b"']:
             with self.subTest(line=line):
