@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/front/front.h"
@@ -95,6 +96,23 @@ TEST_F(WindowSeamsTest, ProgramExitWaitsForAKeyInTheWindowedMode) {
   EXPECT_EXIT(program_exit(0), testing::ExitedWithCode(0),
               "^\n\n  \\*\\*\\*\\*\\*\\*\\*\\* Any key or click \\*\\*\\*\\*\\*\\*\\*\\*\n"
               "close;wait;end;$");
+}
+
+[[noreturn]] void record_restart() {
+  std::fputs("restart;", stderr);
+  std::exit(5);  // the form's restart point: here the end of the death test
+}
+
+TEST_F(WindowSeamsTest, BreakReturnsToTheFormWhileTheWindowsAreUp) {
+  window_seams.restart_form = record_restart;
+  EXPECT_EXIT(on_break(), testing::ExitedWithCode(5), "^restart;$");
+}
+
+TEST_F(WindowSeamsTest, BreakOfARunOnThePlainConsoleIsFatal) {
+  // A /b run started from the windowed mode: the windows are down.
+  window_seams.restart_form = record_restart;
+  window_output = 0;
+  EXPECT_EXIT(on_break(), testing::ExitedWithCode(1), "^KELDAR aborted by break key\n\n$");
 }
 
 }  // namespace

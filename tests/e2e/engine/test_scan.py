@@ -3,6 +3,7 @@ trees, names that need quoting, names the host leaves out, link loops, the
 fatal errors of the engine, and the trace."""
 
 import os
+import re
 import unittest
 
 from sync_support import (ARE_DIFFERENT, NOW_SAME, STILL_DIFFERENT, SyncCase, ask, copied,
@@ -58,7 +59,9 @@ class MissingDirectoryTest(SyncCase):
             with self.subTest(target):
                 run = self.keldar("A", target, answers="y")
                 self.assertEqual(run.code, 1, run)
-                self.assertIn("Cannot create directory '%s'\n" % shown, run.err)
+                self.assertTrue(run.err.endswith(
+                    ask(create_question(shown), "y") + "Cannot create directory '%s'\n\n" % shown),
+                    run)
                 self.assertNotIn("one", run.out)
 
     def test_root_is_never_offered(self):
@@ -100,11 +103,18 @@ class DescentTest(SyncCase):
         self.assertIn("empty_b", a)
         self.assertTrue(os.path.isdir(self.tree.path("A/empty_dir_b")))
 
+        def dirs(side):
+            return sorted(k for k, v in self.tree.state(side).items() if v[0] == "dir")
+        self.assertEqual(dirs("A"), dirs("B"))
+
         again = self.run_ok("A", "B", "/s", "/y")
         self.assertNotIn("copied", again.out)
         self.assertNotIn("created", again.out)
+        self.assertNotIn("=>", again.out)
+        self.assertNotIn("<=", again.out)
         self.assertTrue(again.out.endswith(NOW_SAME), again)
         self.assertEqual(self.tree.snapshot("A"), a)
+        self.assertEqual(self.tree.snapshot("B"), b)
 
         check = self.run_ok("A", "B", "/s", "/i")
         self.assertTrue(check.out.endswith("\nFile(s) specified are the same\n"), check)
@@ -223,7 +233,8 @@ class FatalTest(SyncCase):
         run = self.keldar_unprivileged("A", "B", "/s", "/y")
         os.chmod(self.tree.path("B/sub"), 0o755)
         self.assertEqual(run.code, 1, run)
-        self.assertIn("Command 'copy C:\\A\\sub\\b.txt C:\\B\\sub\\b.txt > nul' failed\n", run.err)
+        self.assertTrue(run.err.endswith(
+            "Command 'copy C:\\A\\sub\\b.txt C:\\B\\sub\\b.txt > nul' failed\n\n"), run)
         self.assertEqual(self.tree.read("B/a.txt"), b"new a")
         self.assertEqual(self.tree.read("B/sub/b.txt"), b"old")
 
@@ -234,11 +245,115 @@ class FatalTest(SyncCase):
         os.chmod(self.tree.path("A/f.txt"), 0o000)
         run = self.keldar_unprivileged("A", "B", "/d", answers="yy")
         self.assertEqual(run.code, 1, run)
-        self.assertIn("Can't open input file: C:\\A\\f.txt\n", run.err)
+        # The message ends in a line feed of its own, fatal adds one, the exit one more.
+        self.assertTrue(run.err.endswith("Can't open input file: C:\\A\\f.txt\n\n\n"), run)
+        self.assertNotIn("Compare", run.err)
         self.assertEqual(self.tree.read("B/f.txt"), b"old")
 
 
+def resolve_trace(arg1, arg2, full1, full2, append1, append2):
+    """The trace of resolve_paths for two directories: both sides split, the
+    two append lines, both sides split again with "*.*"."""
+    def split(n, arg, full):
+        drive, rest = full[:2], full[2:]
+        cut = rest.rfind("\\") + 1
+        d, name = rest[:cut], rest[cut:]
+        base, dot, ext = name.partition(".")
+        return ("path%d=%s, p%d->full=%s, p%d->drive=%s, p%d->dir=%s,p%d->fname=%s, p%d->fext=%s\n"
+                "p%d->file=%s\n" % (n, arg, n, full, n, drive, n, d, n, base, n, dot + ext, n,
+                                    name))
+    return (split(1, arg1, full1) + split(2, arg2, full2) + append1 + append2
+            + split(1, arg1, full1 + "\\*.*") + split(2, arg2, full2 + "\\*.*"))
+
+
+SUBDIR1 = "append1 TRUE since subdir and not *.\n"
+SUBDIR2 = "append2 TRUE since subdir and not *.\n"
+
+
+def missing1(full):
+    return "append1 TRUE there are no files or directory '%s\\'\n" % full
+
+
+def missing2(full):
+    return "append2 TRUE since there are no files or directory '%s\\'\n" % full
+
+
+def dir_check(*dirs):
+    return "".join("Directory '%s\\' modified to '%s'\n" % (d, d) for d in dirs)
+
+
+def dots(directory):
+    return "%s\\. <DIRHID>\n%s\\.. <DIRHID>\n" % (directory, directory)
+
+
 class TraceTest(SyncCase):
+    def test_whole_output_of_a_prompted_run_with_the_trace(self):
+        """Every line of both streams of a /s /l run with questions: the
+        option and path traces, the directory checks and questions, headers,
+        listing lines, commands as run, both subdirectory walks, the checking
+        pass and its verdict."""
+        t = self.tree
+        t.file("A/f.txt", "new", stamp(5))
+        t.file("B/f.txt", "old", stamp(0))
+        t.file("A/sub/g.txt", "g", stamp(1))
+        t.file("B/only2/e.dat", "", stamp(2))
+        run = self.run_ok("A", "B", "/l", "/s", answers="yyyyy")
+        out = re.sub(r"<DIRHID> \S+ \d\d:\d\d\n", "<DIRHID>\n", run.out)
+
+        expected = (
+            "Opt=l,Opt=s,path1=A,path2=B\n"
+            + resolve_trace("A", "B", "C:\\A", "C:\\B", SUBDIR1, SUBDIR2)
+            + "Original dr,dir =C,C:\\\n"
+            + dir_check("C:\\A", "C:\\B")
+            + header("C:\\A\\*.*", "C:\\B\\*.*")
+            + "File scan\n" + dots("C:\\A")
+            + line(("f.txt", 3, stamp(5)), "=>", ("f.txt", 3, stamp(0)))
+            + "copy C:\\A\\f.txt C:\\B\\f.txt > nul\n"
+            + "C:\\A\\sub <DIRHID>\n"
+            + "C:\\B\\only2 <DIRHID>\n"
+            + "Subdir scan\n"
+            + "Recursal sub in C:\\A\\sub and sub in C:\\B\\sub\n"
+            + resolve_trace("C:\\A\\sub", "C:\\B\\sub", "C:\\A\\sub", "C:\\B\\sub", SUBDIR1,
+                            missing2("C:\\B\\sub"))
+            + dir_check("C:\\A\\sub", "C:\\B\\sub")
+            + header("C:\\A\\sub\\*.*", "C:\\B\\sub\\*.*")
+            + "File scan\n" + dots("C:\\A\\sub")
+            + line(("g.txt", 1, stamp(1)), "", None)
+            + "copy C:\\A\\sub\\g.txt C:\\B\\sub\\g.txt > nul\n"
+            + "Subdir scan\n"
+            + "New recursal only2, directories C:\\A\\only2 and C:\\B\\only2\n"
+            + resolve_trace("C:\\A\\only2", "C:\\B\\only2", "C:\\A\\only2", "C:\\B\\only2",
+                            missing1("C:\\A\\only2"), SUBDIR2)
+            + dir_check("C:\\A\\only2", "C:\\B\\only2")
+            + header("C:\\A\\only2\\*.*", "C:\\B\\only2\\*.*")
+            + "File scan\n" + dots("C:\\A\\only2")
+            + line(None, "", ("e.dat", 0, stamp(2)))
+            + "xcopy C:\\B\\only2\\e.dat C:\\A\\only2\\*.* > nul\n"
+            + "Subdir scan\n"
+            # The checking pass: no header, no listing, the walks and the verdict.
+            + "\nChecking result ...\n"
+            + "File scan\n" + dots("C:\\A")
+            + "C:\\A\\only2 <DIRHID>\n" + "C:\\A\\sub <DIRHID>\n"
+            + "Subdir scan\n"
+            + "Recursal only2 in C:\\A\\only2 and only2 in C:\\B\\only2\n"
+            + resolve_trace("C:\\A\\only2", "C:\\B\\only2", "C:\\A\\only2", "C:\\B\\only2",
+                            SUBDIR1, SUBDIR2)
+            + "File scan\n" + dots("C:\\A\\only2") + "Subdir scan\n"
+            + "Recursal sub in C:\\A\\sub and sub in C:\\B\\sub\n"
+            + resolve_trace("C:\\A\\sub", "C:\\B\\sub", "C:\\A\\sub", "C:\\B\\sub", SUBDIR1,
+                            SUBDIR2)
+            + "File scan\n" + dots("C:\\A\\sub") + "Subdir scan\n"
+            + "File(s) specified are now the same\n")
+        self.assertEqual(out, expected)
+        self.assertEqual(run.err, "\nKELDAR 4.0\n"
+                         + ask(copy_question("C:\\A\\f.txt", "C:\\B\\f.txt"), "y")
+                         + ask(create_question("C:\\B\\sub"), "y")
+                         + ask(copy_question("C:\\A\\sub\\g.txt", "C:\\B\\sub\\g.txt"), "y")
+                         + ask(create_question("C:\\A\\only2"), "y")
+                         + ask(copy_question("C:\\B\\only2\\e.dat", "C:\\A\\only2\\e.dat"), "y")
+                         + "\n")
+        self.assertEqual(self.tree.snapshot("A"), self.tree.snapshot("B"))
+
     def test_trace_shows_the_scan_and_the_commands(self):
         self.tree.file("A/f.txt", "new", stamp(5))
         self.tree.file("B/f.txt", "old", stamp(0))
