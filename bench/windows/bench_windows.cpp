@@ -61,7 +61,12 @@ Scene open_scene() {
   return s;
 }
 
-void measure(const char* name, const std::function<void()>& action, TermScreenWriter& writer) {
+struct Figures {
+  int changed = 0;        // screen cells that changed
+  std::size_t bytes = 0;  // sent by the diffing writer
+};
+
+Figures measure(const char* name, const std::function<void()>& action, TermScreenWriter& writer) {
   std::vector<std::uint16_t> before = screen_now();
   copy_calls = 0;
   copied_cells = 0;
@@ -83,9 +88,19 @@ void measure(const char* name, const std::function<void()>& action, TermScreenWr
   full.flush(repaint);
   std::printf("  %-36s %6d %7ld %6u %8d %10zu %10zu\n", name, copy_calls, copied_cells, bios,
               changed, out.size(), repaint.size());
+  return Figures{changed, out.size()};
 }
 
-void run_mode(int display_mode) {
+// Whether the figures hold what the library promises; false after a message.
+bool one_char_is_one_cell(const Figures& f) {
+  // The character itself, and at most a cursor move: one cell of output.
+  if (f.changed == 1 && f.bytes >= 1 && f.bytes <= 16) return true;
+  std::printf("  FAIL: a one-character teletype write changed %d cells in %zu bytes\n", f.changed,
+              f.bytes);
+  return false;
+}
+
+bool run_mode(int display_mode) {
   pc_reset(PcConfig{});
   HeadlessFrontEnd front;
   winlib_set(SET_DISPLAY_MODE, display_mode);
@@ -119,7 +134,7 @@ void run_mode(int display_mode) {
         window_write(s.covered, "Hello, world");
       },
       writer);
-  measure(
+  Figures one_char = measure(
       "teletype, 1 char, uncovered window", [&] { window_write_char(s.uncovered, 'x'); }, writer);
   measure(
       "teletype, 1 char, covered cell",
@@ -135,6 +150,7 @@ void run_mode(int display_mode) {
   measure(
       "raise the covered window", [&] { window_raise(s.covered); }, writer);
   window_close_all();
+  return one_char_is_one_cell(one_char);
 }
 
 }  // namespace
@@ -144,8 +160,8 @@ int main() {
       "copies: drv_copy_cells calls; cells: cells they carry; BIOS: int 10h calls;\n"
       "changed: screen cells that changed; bytes: what the presenter's diffing writer\n"
       "sends; repaint: bytes of a full repaint of the same screen (the baseline)\n\n");
-  run_mode(MODE_DIRECT);
+  bool ok = run_mode(MODE_DIRECT);
   std::printf("\n");
-  run_mode(MODE_BIOS);
-  return 0;
+  ok = run_mode(MODE_BIOS) && ok;
+  return ok ? 0 : 1;
 }
