@@ -202,6 +202,7 @@ TEST_F(WindowStack, ClosingTheLastWindowRestoresTheScreen) {
   poke_text(0, 0, "C:\\> keldar", 0x07);
   poke_text(60, 24, "bottom right", 0x4E);
   bios(0x0200, 0, 0, 0x030B);  // cursor at column 11, row 3
+  bios(0x0100, 0, 0x0207);     // cursor lines 2 to 7
   std::vector<std::uint16_t> before = screen_cells();
   Window* a = make(2, 2, 30, 10, nullptr);
   FrameTemplate frame = with_shadow(single_border());
@@ -217,8 +218,12 @@ TEST_F(WindowStack, ClosingTheLastWindowRestoresTheScreen) {
   EXPECT_EQ(recorder.full_screen_copies, 1) << "no repaint, only the saved screen put back";
   EXPECT_EQ(screen_cells(), before);
   EXPECT_EQ(winlib_started(), 0);
-  EXPECT_EQ(pc_display().cursor_col, 11);
-  EXPECT_EQ(pc_display().cursor_row, 3);
+  PcDisplay d = pc_display();
+  EXPECT_EQ(d.cursor_col, 11);
+  EXPECT_EQ(d.cursor_row, 3);
+  EXPECT_TRUE(d.cursor_visible) << "the cursor shown while the window had it is back as found";
+  EXPECT_EQ(d.cursor_start, 2);
+  EXPECT_EQ(d.cursor_end, 7);
   EXPECT_EQ(window_close(b), -1) << "a closed handle is no longer valid";
   EXPECT_EQ(winlib_state.last_error, ERR_NOT_WINDOW);
   EXPECT_EQ(winlib_state.error_operation, OP_WINDOW_CLOSE);
