@@ -17,6 +17,7 @@ VIEW_TOP, VIEW_ROWS, VIEW_LEFT, BAR_COLUMN = 5, 10, 10, 50
 CONTENT_ROWS = 100
 RANGE = CONTENT_ROWS - VIEW_ROWS  # 90
 TRACK = VIEW_ROWS - 2  # 8
+FIRST_DELAY, REPEAT = 0.4, 0.1  # the bar's auto-repeat in seconds
 
 
 def thumb_cell(top):
@@ -119,10 +120,17 @@ class ScrollcheckTest(unittest.TestCase):
         self.assertEqual(bar, want_bar, "%s: the bar" % what)
 
     def click(self, button, row, hold=0.1):
-        """A press on the bar's cell at a screen row, released a moment later."""
+        """A press on the bar's cell at a screen row, released a moment later.
+        A press held as long as the first repeat delay (a machine too loaded
+        to send the release in time) would step again: the test cannot tell
+        then, and is skipped rather than fail."""
+        start = time.monotonic()
         self.tmux.literal(sgr(button, BAR_COLUMN, row))
         time.sleep(hold)
         self.tmux.literal(sgr(button, BAR_COLUMN, row, release=True))
+        held = time.monotonic() - start
+        if held >= FIRST_DELAY:
+            self.skipTest("the release took %.2f s to send" % held)
 
     def test_keys_scroll_the_view_and_the_thumb_follows(self):
         steps = [
@@ -182,14 +190,19 @@ class ScrollcheckTest(unittest.TestCase):
         self.finish()
 
     def test_holding_an_arrow_repeats(self):
+        start = time.monotonic()
         self.tmux.literal(sgr(LEFT, BAR_COLUMN, VIEW_TOP + VIEW_ROWS - 1))
         time.sleep(1.0)
         self.tmux.literal(sgr(LEFT, BAR_COLUMN, VIEW_TOP + VIEW_ROWS - 1, release=True))
+        # The longest the program can have seen the arrow held.
+        held = time.monotonic() - start
         time.sleep(0.2)
         top = int(self.tmux.lines()[24].split()[1])
-        # One line at once, one after 400 ms, then one every 100 ms.
+        # One line at once, one after 400 ms, then one every 100 ms (or a
+        # little more: each pass polls the mouse).
+        most = 2 + int((held - FIRST_DELAY) / REPEAT)
         self.assertGreaterEqual(top, 4, self.tmux.text())
-        self.assertLessEqual(top, 9, self.tmux.text())
+        self.assertLessEqual(top, most, "held %.2f s\n%s" % (held, self.tmux.text()))
         self.expect(top, "after holding the end arrow")
         self.finish()
 
