@@ -141,21 +141,25 @@ void walk_side1(PathSpec& side1, PathSpec& side2) {
   }
 }
 
-// The names of side 2 that side 1 does not have.
+// The names of side 2 that side 1 does not have. Only their names are taken
+// from the walk: an entry is read once it shows to be missing on side 1.
 void walk_side2(PathSpec& side1, PathSpec& side2) {
-  int found = dos_find_first(side2.full, ATTR_ALL_KINDS, search2);
-  report_left_out(side2, search2);
-  for (; found == 0; found = dos_find_next(search2)) {
-    if (std::string_view(search2.name) == "." || std::string_view(search2.name) == "..") continue;
+  FindRecord walk;
+  int found = dos_find_name(side2.full, walk);
+  report_left_out(side2, walk);
+  for (; found == 0; found = dos_find_next(walk)) {
+    if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") continue;
     bool ambiguous = false;
-    side1.entry = in_dir(side1, search2.name);
+    side1.entry = in_dir(side1, walk.name);
     have1 = name_exists(side1.entry, search1, ambiguous);
     if (have1) continue;  // paired in the first walk
-    side2.entry = in_dir(side2, search2.name);
+    side2.entry = in_dir(side2, walk.name);
     if (ambiguous) {
       skip_name(side2.entry, AMBIGUOUS_PARTNER);
       continue;
     }
+    // Removed since the walk began: nothing to pair.
+    if (dos_find_first(side2.entry, ATTR_ALL_KINDS, search2) != 0) continue;
     have2 = 1;
     handle_entry(side1, side2);
   }

@@ -51,7 +51,7 @@ constexpr std::size_t MAX_NAMES = 1'000'000;
 constexpr std::uint32_t WATCH_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
-constexpr std::uint64_t NO_MOUNT_EPOCH = UINT64_MAX;
+constexpr std::uint64_t NO_PATH_EPOCH = UINT64_MAX;
 
 std::int64_t ns_of(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -91,7 +91,14 @@ struct IndexCache {
   std::uint64_t changes = 0;  // the last generation given out
   int notify_fd = -1;
   int mounts_fd = -1;  // the mount table, polled for changes
-  std::uint64_t mount_epoch = 0;
+  // The directories above each drive root that translations rely on, in a
+  // queue of their own: watch -> the name below it on the way to the root.
+  int anchor_fd = -1;
+  std::unordered_map<int, std::string> anchors;
+  std::vector<std::string> anchored_roots;
+  // Counts every change that can make a path lead elsewhere without a
+  // notification of the indexes: the mount table, the way to a drive root.
+  std::uint64_t path_epoch = 0;
   bool notifications = true;
 };
 
@@ -113,7 +120,11 @@ void leave_parent_queue(IndexCache& c) {
   // The mount table's change mark is shared with the parent as well.
   if (c.mounts_fd >= 0) close(c.mounts_fd);
   c.mounts_fd = -1;
-  ++c.mount_epoch;
+  if (c.anchor_fd >= 0) close(c.anchor_fd);
+  c.anchor_fd = -1;
+  c.anchors.clear();
+  c.anchored_roots.clear();
+  ++c.path_epoch;
   c.by_watch.clear();
   for (auto& [key, d] : c.dirs) d.watch = -1;  // from now on checked by their times
 }
@@ -268,19 +279,52 @@ void evict_to_fit(IndexCache& c, const DirKey& keep) {
   }
 }
 
+void forget_anchors(IndexCache& c) {
+  if (c.anchor_fd >= 0) close(c.anchor_fd);
+  c.anchor_fd = -1;
+  c.anchors.clear();
+  c.anchored_roots.clear();
+  ++c.path_epoch;
+}
+
+// Reads the anchors' queue: a change to a name on the way to a drive root (or
+// a watch that went away, or lost events) moves the path epoch.
+void apply_anchor_changes(IndexCache& c) {
+  alignas(inotify_event) char buffer[16384];
+  bool lost = false;
+  for (;;) {
+    ssize_t n = read(c.anchor_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & (IN_Q_OVERFLOW | IN_IGNORED)) {
+        lost = true;
+        continue;
+      }
+      auto it = c.anchors.find(ev->wd);
+      if (it == c.anchors.end() || it->second.empty() || (ev->len > 0 && it->second == ev->name))
+        ++c.path_epoch;
+    }
+  }
+  if (lost) forget_anchors(c);  // set again by the next translation
+}
+
 // Applies what the kernel queued since the last look: name changes to their
-// indexes, a changed mount table to the mount epoch.
+// indexes, a changed mount table or way to a root to the path epoch.
 void take_changes(IndexCache& c) {
   if (c.notify_fd < 0) return;
-  pollfd fds[2] = {{c.notify_fd, POLLIN, 0}, {c.mounts_fd, POLLPRI, 0}};
-  int n = poll(fds, c.mounts_fd >= 0 ? 2 : 1, 0);
+  pollfd fds[3] = {{c.notify_fd, POLLIN, 0}, {c.mounts_fd, POLLPRI, 0}, {c.anchor_fd, POLLIN, 0}};
+  int n = poll(fds, 3, 0);  // negative descriptors are passed over
   if (n < 0) {
     // Cannot tell: treat it as a change of everything.
-    ++c.mount_epoch;
+    ++c.path_epoch;
     apply_notifications(c);
     return;
   }
-  if (c.mounts_fd >= 0 && (fds[1].revents & (POLLPRI | POLLERR))) ++c.mount_epoch;
+  if (c.mounts_fd >= 0 && (fds[1].revents & (POLLPRI | POLLERR))) ++c.path_epoch;
+  if (c.anchor_fd >= 0 && (fds[2].revents & POLLIN)) apply_anchor_changes(c);
   if (fds[0].revents & POLLIN) apply_notifications(c);
 }
 
@@ -398,18 +442,61 @@ std::string dir_index_resolve(const std::string& host_dir, std::string_view name
   return found ? found->name : std::string();
 }
 
-std::uint64_t dir_index_mount_epoch() {
+std::uint64_t dir_index_path_epoch() {
   IndexCache& c = current_cache();
-  if (c.notify_fd < 0 || c.mounts_fd < 0) return NO_MOUNT_EPOCH;
+  if (c.notify_fd < 0 || c.mounts_fd < 0) return NO_PATH_EPOCH;
   take_changes(c);
-  return c.mount_epoch;
+  return c.path_epoch;
 }
 
-bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t mount_epoch) {
+bool dir_index_watch_way_to(const std::string& root) {
   IndexCache& c = current_cache();
-  if (mount_epoch == NO_MOUNT_EPOCH || c.notify_fd < 0 || c.mounts_fd < 0) return false;
+  if (c.notify_fd < 0 || c.mounts_fd < 0 || !c.notifications) return false;
+  for (const std::string& r : c.anchored_roots)
+    if (r == root) return true;
+  if (root.empty() || root[0] != '/') return false;
+  if (c.anchor_fd < 0) c.anchor_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (c.anchor_fd < 0) return false;
+  constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+  // "/a/b" is reached through "/" (name "a") and "/a" (name "b").
+  std::size_t at = 0;
+  while (at + 1 < root.size()) {
+    std::size_t next = root.find('/', at + 1);
+    std::string above = at == 0 ? std::string(1, '/') : root.substr(0, at);
+    std::string name =
+        root.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    int w = inotify_add_watch(c.anchor_fd, above.c_str(), events);
+    if (w < 0) {
+      forget_anchors(c);
+      return false;
+    }
+    auto existing = c.anchors.find(w);
+    // One directory can lie on the way to two roots by different names: any
+    // change to it then counts.
+    if (existing != c.anchors.end() && existing->second != name)
+      existing->second.clear();
+    else
+      c.anchors[w] = name;
+    if (next == std::string::npos) break;
+    at = next;
+  }
+  c.anchored_roots.push_back(root);
+  return true;
+}
+
+const DirNames* dir_index_followed_names(const DirMark& mark) {
+  IndexCache& c = current_cache();
+  auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
+  if (it == c.dirs.end() || it->second.watch < 0 || it->second.events_lost) return nullptr;
+  it->second.last_use = ++c.tick;
+  return &it->second.names;
+}
+
+bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch) {
+  IndexCache& c = current_cache();
+  if (path_epoch == NO_PATH_EPOCH || c.notify_fd < 0 || c.mounts_fd < 0) return false;
   take_changes(c);
-  if (c.mount_epoch != mount_epoch) return false;
+  if (c.path_epoch != path_epoch) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const DirMark& m = marks[i];
     auto it = c.dirs.find(DirKey{static_cast<dev_t>(m.dev), static_cast<ino_t>(m.ino)});

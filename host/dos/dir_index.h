@@ -49,14 +49,23 @@ const DirName* dir_names_resolve(const DirNames& names, std::string_view name);
 // else the first name equal regardless of case in byte order; empty when none.
 std::string dir_index_resolve(const std::string& host_dir, std::string_view name);
 
-// Applies the queued notifications and returns the count of mount table
-// changes seen so far (mounts change what a path leads to without any
-// notification). UINT64_MAX when mount changes cannot be seen.
-std::uint64_t dir_index_mount_epoch();
-// True when every mark is still followed and its index unchanged, and the
-// mount table has not changed since `mount_epoch` (after the queued
-// notifications are applied: one system call when nothing happened).
-bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t mount_epoch);
+// Applies the queued notifications and returns the path epoch: the count of
+// changes that can make a path lead elsewhere without a notification of the
+// indexes (mounts, and renames on the way to a watched drive root; see
+// dir_index_watch_way_to). UINT64_MAX when they cannot be seen.
+std::uint64_t dir_index_path_epoch();
+// Watches the directories above a drive root (from "/" down), so that a
+// change on the way to it moves the path epoch. False when it cannot.
+bool dir_index_watch_way_to(const std::string& root);
+// True when every mark is still followed and its index unchanged, and the path
+// epoch is still `path_epoch` (after the queued notifications are applied: one
+// system call when nothing happened).
+bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch);
+// The names of the directory a mark names while notifications follow it
+// (current once dir_index_marks_current or dir_index_path_epoch has applied
+// the queue); null otherwise. Whether the mark's directory is still where it
+// was is the caller's to know.
+const DirNames* dir_index_followed_names(const DirMark& mark);
 
 // Forgets every index.
 void dir_index_clear();

@@ -77,12 +77,12 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
 // link judged by what it points to). Entries that the directory itself shows
 // to be no directory (and no link) are passed over without being read.
 int dos_find_first_dir(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec);
-// Looks one name (no wildcards) up as dos_find_first with ATTR_ALL_KINDS does,
-// from the directory's names alone, without reading the entry: 0 with rec.name
-// holding the host spelling when the directory has it, non-zero otherwise (with
-// rec.left_out as dos_find_first fills it). The entry's attribute, stamp and
-// size are left 0 ("." and ".." and a volume label are read as usual).
-int dos_find_name(std::string_view path, FindRecord& rec);
+// Searches as dos_find_first with ATTR_ALL_KINDS does (the same names, in the
+// same order, the same rec.left_out), from the directory's names alone: no
+// entry is read, so each entry's attribute, stamp and size are left 0 ("." and
+// ".." and a volume label are read as usual). dos_find_next goes on likewise.
+// For a name without wildcards, this is one hash probe.
+int dos_find_name(std::string_view pattern, FindRecord& rec);
 // The host path of the entry the search last gave (not for "." and ".." nor a
 // volume label); false when there is none.
 bool dos_find_host_path(const FindRecord& rec, std::string& host_out);

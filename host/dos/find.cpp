@@ -13,6 +13,7 @@ struct FindState {
   std::uint8_t mask = 0;
   bool root = false;
   bool only_dirs = false;         // only directories are given
+  bool names_only = false;        // names are given without reading their entries
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
@@ -79,6 +80,10 @@ bool advance(FindRecord& rec) {
   std::string path;
   while (s.next < s.matches.size()) {
     const DirName& entry = s.matches[s.next++];
+    if (s.names_only) {
+      fill(rec, entry.name, EntryInfo{});
+      return true;
+    }
     if (s.only_dirs && surely_no_directory(entry.type)) continue;
     // Entries are read when they are given: one removed meanwhile is skipped.
     path = s.host_dir;
@@ -94,7 +99,9 @@ bool advance(FindRecord& rec) {
 
 // Starts a search: the directory resolved, its matching names taken. False
 // when the pattern or its directory is unusable.
-bool open_search(std::string_view pattern, std::uint8_t attrib_mask, bool only_dirs,
+enum class SearchKind { entries, directories, names };
+
+bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind,
                  FindRecord& rec) {
   rec.left_out.clear();
   // A record used again keeps its search's storage.
@@ -118,7 +125,8 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, bool only_d
   if (!state) state = std::make_shared<FindState>();
   state->host_dir = std::move(host);
   state->mask = attrib_mask;
-  state->only_dirs = only_dirs;
+  state->only_dirs = kind == SearchKind::directories;
+  state->names_only = kind == SearchKind::names;
   state->root = full.size() == 3;
   state->label.clear();
   state->dots.clear();
@@ -146,9 +154,12 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, bool only_d
     }
   };
   if (dos_has_wildcards(last)) {
-    // Case-folded names match alike, so a group matches as a whole.
+    // Case-folded names match alike, so a group matches as a whole. "*.*"
+    // matches every name.
+    bool every = last == "*.*";
+    state->matches.reserve(names->by_fold.size());
     for (const auto& [fold, group] : names->by_fold)
-      if (dos_wild_match(last, group.front().name)) consider(group);
+      if (every || dos_wild_match(last, group.front().name)) consider(group);
     std::sort(state->matches.begin(), state->matches.end(),
               [](const DirName& a, const DirName& b) { return a.name < b.name; });
     std::sort(rec.left_out.begin(), rec.left_out.end(),
@@ -161,8 +172,8 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, bool only_d
   return true;
 }
 
-int first_of(std::string_view pattern, std::uint8_t attrib_mask, bool only_dirs, FindRecord& rec) {
-  if (!open_search(pattern, attrib_mask, only_dirs, rec)) return 1;
+int first_of(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind, FindRecord& rec) {
+  if (!open_search(pattern, attrib_mask, kind, rec)) return 1;
   if (advance(rec)) return 0;
   rec.state.reset();
   return 1;
@@ -171,30 +182,15 @@ int first_of(std::string_view pattern, std::uint8_t attrib_mask, bool only_dirs,
 }  // namespace
 
 int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec) {
-  return first_of(pattern, attrib_mask, false, rec);
+  return first_of(pattern, attrib_mask, SearchKind::entries, rec);
 }
 
 int dos_find_first_dir(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec) {
-  return first_of(pattern, attrib_mask, true, rec);
+  return first_of(pattern, attrib_mask, SearchKind::directories, rec);
 }
 
-int dos_find_name(std::string_view path, FindRecord& rec) {
-  if (dos_has_wildcards(path)) return dos_find_first(path, ATTR_ALL_KINDS, rec);
-  if (!open_search(path, ATTR_ALL_KINDS, false, rec)) return 1;
-  FindState& s = *rec.state;
-  // "." and ".." and the volume label are entries of their own kind: read.
-  if (!s.label.empty() || !s.dots.empty()) {
-    if (advance(rec)) return 0;
-    rec.state.reset();
-    return 1;
-  }
-  if (s.matches.empty()) {
-    rec.state.reset();
-    return 1;
-  }
-  fill(rec, s.matches.front().name, EntryInfo{});
-  s.next = 1;
-  return 0;
+int dos_find_name(std::string_view pattern, FindRecord& rec) {
+  return first_of(pattern, ATTR_ALL_KINDS, SearchKind::names, rec);
 }
 
 bool dos_find_host_path(const FindRecord& rec, std::string& host_out) {

@@ -16,16 +16,18 @@ namespace {
 
 // A DOS directory translated to its host path, kept while nothing that decided
 // it can have changed: every index that resolved one of its components is
-// followed by notifications and has kept its generation, each component is a
-// real directory (no link leads elsewhere), the mount table is unchanged, and
-// the path still leads to the directory it led to (checked by the stat that
-// every use of the directory's own index makes). A directory has one parent,
-// so under these conditions the path cannot lead anywhere else.
+// followed by notifications and has kept its generation (a rename or removal
+// of a component shows there), each component is a real directory (no link
+// leads elsewhere), and the path epoch has not moved (no mount table change,
+// no change on the way to the drive root). A directory has one parent, so the
+// path then still leads to the directory it led to. Where the way to the root
+// is not watched, a stat of the directory confirms that it is the same one.
 struct DirTranslation {
   std::string host;
   std::vector<DirMark> chain;  // the indexes of the root and every directory above
   DirMark self;                // the directory itself
-  std::uint64_t mount_epoch = 0;
+  std::uint64_t path_epoch = 0;
+  bool way_watched = false;  // the way to the drive root is watched
 };
 
 constexpr std::size_t MAX_TRANSLATIONS = 4096;
@@ -69,8 +71,9 @@ std::string dir_key(char drive, const std::vector<std::string_view>& parts, std:
 const DirNames* translate_dir(const std::string& key, const std::string& root,
                               const std::vector<std::string_view>& parts, std::size_t count,
                               std::string& host) {
-  std::uint64_t epoch = dir_index_mount_epoch();
   DirTranslation t;
+  t.way_watched = dir_index_watch_way_to(root);
+  std::uint64_t epoch = dir_index_path_epoch();
   t.host = root;
   bool exists = true;
   bool checkable = true;
@@ -95,7 +98,7 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
   if (names && checkable && count > 0) {
     auto& all = translations();
     if (all.size() >= MAX_TRANSLATIONS) all.clear();
-    t.mount_epoch = epoch;
+    t.path_epoch = epoch;
     all[key] = std::move(t);
   }
   return names;
@@ -115,7 +118,13 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
   auto it = all.find(key);
   if (it != all.end()) {
     DirTranslation& t = it->second;
-    if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.mount_epoch)) {
+    if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.path_epoch)) {
+      if (t.way_watched) {
+        if (const DirNames* names = dir_index_followed_names(t.self)) {
+          host = t.host;
+          return names;
+        }
+      }
       DirMark self;
       const DirNames* names = dir_index_get(t.host, &self);
       if (names && self.dev == t.self.dev && self.ino == t.self.ino) {
