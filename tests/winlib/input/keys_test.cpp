@@ -15,11 +15,14 @@ TEST_F(Keys, AKeyTypedWhile64AreQueuedIsRefusedWithCode37) {
   EXPECT_EQ(key_queue_append('z'), -1);
   EXPECT_EQ(winlib_state.last_error, ERR_KEY_QUEUE_FULL);
   EXPECT_EQ(winlib_state.error_operation, OP_KEY_APPEND);
-  // The queue keeps what it had.
+  // The queue keeps what it had, in order, and the refused key is gone.
   EXPECT_EQ(key_queue_count(), 64);
   EXPECT_EQ(key_read(), 'a');
   EXPECT_EQ(key_queue_count(), 63);
-  EXPECT_EQ(key_queue_append('z'), 0) << "room again after a read";
+  EXPECT_EQ(key_queue_append('Z'), 0) << "room again after a read";
+  for (int i = 1; i < KEY_QUEUE_SIZE; ++i) EXPECT_EQ(key_read(), 'a' + i % 26) << i;
+  EXPECT_EQ(key_read(), 'Z');
+  EXPECT_EQ(key_queue_count(), 0);
 }
 
 TEST_F(Keys, PuttingBackWhenTheHeadMeetsTheTailMarksTheQueueFull) {
