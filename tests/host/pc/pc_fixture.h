@@ -12,13 +12,7 @@ class PcTest : public ::testing::Test {
 
   static RegisterBlock call(std::uint8_t number, std::uint16_t ax, std::uint16_t bx = 0,
                             std::uint16_t cx = 0, std::uint16_t dx = 0) {
-    RegisterBlock r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int(number, r);
-    return r;
+    return pc_int_call(number, ax, bx, cx, dx);
   }
   static void gc(std::uint8_t index, std::uint8_t value) {
     pc_out16(0x3CE, reg_word(value, index));

@@ -80,6 +80,14 @@ int count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The bytes that bring the terminal to `cells`.
+std::string flushed(TermScreenWriter& writer, const std::vector<std::uint16_t>& cells) {
+  writer.set_screen(cells.data());
+  std::string out;
+  writer.flush(out);
+  return out;
+}
+
 }  // namespace
 
 TEST(ScreenWriter, FirstFlushPaintsEverythingThenNothingIsWritten) {
@@ -107,14 +115,10 @@ TEST(ScreenWriter, OneCellChangeIsOnePositionAndOneGlyph) {
   std::string out;
   writer.flush(out);
   cells[5 * 80 + 10] = 0x07C4;  // same attribute: no SGR
-  writer.set_screen(cells.data());
-  out.clear();
-  writer.flush(out);
+  out = flushed(writer, cells);
   EXPECT_EQ(out, "\x1b[6;11H─");
   cells[5 * 80 + 11] = 0x1F41;  // next cell, new attribute
-  writer.set_screen(cells.data());
-  out.clear();
-  writer.flush(out);
+  out = flushed(writer, cells);
   EXPECT_EQ(out, "\x1b[0;97;44mA") << "the cursor is already there";
 }
 
@@ -128,9 +132,7 @@ TEST(ScreenWriter, RunsAreWrittenAtExplicitPositionsAndSgrOnlyOnChange) {
   for (int c = 2; c < 6; ++c) cells[3 * 80 + c] = 0x0741;    // run 1
   for (int c = 40; c < 43; ++c) cells[3 * 80 + c] = 0x0742;  // run 2, same row
   cells[3 * 80 + 41] = 0x4E42;                               // attribute changes mid-run
-  writer.set_screen(cells.data());
-  out.clear();
-  writer.flush(out);
+  out = flushed(writer, cells);
   EXPECT_EQ(out, "\x1b[4;3HAAAA\x1b[4;41HB\x1b[0;93;41mB\x1b[0;37;40mB");
 }
 
@@ -228,13 +230,9 @@ TEST(ScreenWriter, ShortGapsInTheSameColoursAreWrittenThroughLongOnesSkipped) {
   for (const Row& row : rows) {
     for (int c = 0; c < 80; ++c) cells[7 * 80 + c] = 0x0720;
     for (int c = 11; c < 30; ++c) cells[7 * 80 + c] = row.gap_cell;
-    writer.set_screen(cells.data());
-    out.clear();
-    writer.flush(out);
+    out = flushed(writer, cells);
     for (int c : row.columns) cells[7 * 80 + c] = 0x0758;
-    writer.set_screen(cells.data());
-    out.clear();
-    writer.flush(out);
+    out = flushed(writer, cells);
     EXPECT_EQ(out, row.expected) << row.name;
     for (int c : row.columns) cells[7 * 80 + c] = row.gap_cell;
   }
