@@ -85,6 +85,9 @@ int mouse_enable() {
 }
 
 int mouse_disable() {
+  // The pointer was shown by mouse_enable; hiding it once more than it was
+  // shown would leave it hidden after the next mouse_enable.
+  const bool was_enabled = mouse_state.enabled != 0;
   mouse_state.enabled = 0;
   driver_state.pointer_on = 0;
   hooks.get_event = HOOK_DEFAULTS.get_event;
@@ -94,7 +97,7 @@ int mouse_disable() {
   hooks.drag_scroll = HOOK_DEFAULTS.drag_scroll;
   hooks.pointer_guard = HOOK_DEFAULTS.pointer_guard;
   if (!mouse_state.present) return -1;
-  mou_hide();
+  if (was_enabled) mou_hide();
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The mouse layer: presses, releases, drags and moves from the driver's
 // counters, the content cell of an event, the queue, and the swap of the
 // hook slots.
+#include <functional>
 #include <vector>
 
 #include "tests/winlib/input/events_fixture.h"
@@ -167,6 +168,25 @@ TEST_F(Mouse, EnablingAndDisablingSwapHookSlots3To8) {
   EXPECT_TRUE(poll_events().empty()) << "disabled: the mouse is not read";
   EXPECT_EQ(mouse_enable(), 0);
   EXPECT_EQ(hooks.get_event, read_event);
+}
+
+TEST_F(Mouse, ThePointerComesBackWhenTheMouseIsSwitchedOnAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"disabled once", [] { mouse_disable(); }},
+      {"disabled twice", [] { mouse_disable(), mouse_disable(); }},
+      {"shut down, then disabled", [] { mouse_shutdown(), mouse_disable(); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(mouse_init(), 0) << c.name;
+    c.before();
+    EXPECT_EQ(pc_mouse_state().visibility, -1) << c.name << ": hidden";
+    EXPECT_EQ(mouse_enable(), 0) << c.name;
+    EXPECT_EQ(pc_mouse_state().visibility, 0) << c.name << ": shown again";
+  }
 }
 
 TEST_F(Mouse, ShutdownResetsTheDriverAndLeavesTheSlots) {
