@@ -442,3 +442,120 @@ Window* scrollbar_find(Window* window, int vertical);
 // Hook slot 7's mouse value: scrolls a window while a drag goes on outside
 // its view. 0, or -1 with code 8.
 int drag_scroll(InputEvent* event);
+
+// ===========================================================================
+// Menus
+//
+// A menu is a window holding items at free (column, row) places of its
+// content, so one engine serves bars, pull-downs and grids. The user moves a
+// highlight bar with the cursor keys, the mouse or an item's hot character,
+// and chooses an item: that opens its submenu, calls its procedure, or ends
+// the menu. The caller owns the Menu record, enters it in handle list 0 and
+// links the items into its list.
+// ===========================================================================
+
+constexpr int OP_MENU_OPEN = 91;
+constexpr int OP_MENU_DO = 110;
+constexpr int OP_MENU_CLOSE = 111;
+constexpr int OP_MENU_RUN = 112;
+constexpr int ERR_MENU_OPEN = 32;          // the menu is open already
+constexpr int ERR_MENU_NOT_OPEN = 34;      // the menu is not open
+constexpr int ERR_MENU_NO_ITEMS = 35;      // the menu has no items
+constexpr int ERR_NOT_MENU = 50;           // the menu is not in handle list 0
+constexpr int ERR_DESCRIPTION_PLACE = 54;  // the description window would not fit
+
+// Close modes of an item.
+constexpr std::uint8_t MENU_STAYS_OPEN = 0;      // choosing leaves the menu running
+constexpr std::uint8_t MENU_CLOSE_DEFAULT = 127;  // ends the menu unless setting 13 is 0
+// Characters of separators.
+constexpr std::uint8_t MENU_SEPARATOR_CHAR = 196;   // a separator item's line
+constexpr std::uint8_t MENU_COLUMN_LINE_CHAR = 179;  // left of every new item column
+
+struct Menu;
+struct MenuItem;
+// Called with (menu, 1) before a run and (menu, 0) after it.
+using MenuRunProcedure = void (*)(Menu* menu, int starting);
+// Called with (1, menu, item) when the bar arrives on an item, (0, ...) when
+// it leaves.
+using MenuHighlightProcedure = void (*)(int arriving, Menu* menu, MenuItem* item);
+// Called when its item is chosen.
+using MenuItemProcedure = void (*)();
+
+// Frame attributes of a menu.
+constexpr int MENU_BORDER_ATTR = 0;
+constexpr int MENU_TOP_TITLE_ATTR = 1;
+constexpr int MENU_BOTTOM_TITLE_ATTR = 2;
+constexpr int MENU_LEFT_TITLE_ATTR = 3;
+constexpr int MENU_RIGHT_TITLE_ATTR = 4;
+
+struct Menu {
+  const char* title = nullptr;  // top title of the frame, or none
+  // Window geometry; a content size of 0 takes the view's.
+  std::int16_t x = 0, y = 0, width = 0, height = 0, content_width = 0, content_height = 0;
+  const std::uint16_t* exit_keys = nullptr;    // 0-terminated codes that end the menu
+  const std::uint16_t* accept_keys = nullptr;  // 0-terminated codes that choose the item
+  std::uint16_t result = 0;                    // the code that ended the last run
+  MenuItem* chosen = nullptr;                  // the item chosen in the last run, or none
+  std::int16_t description_x = -1, description_y = -1;  // screen place; negative: none
+  MenuItem* current = nullptr;  // the item highlighted first; none: the first item
+  MenuItem* first_item = nullptr;
+  MenuItem* last_item = nullptr;
+  MenuItem* highlighted = nullptr;  // the item under the bar
+  Window* window = nullptr;         // while open
+  MenuRunProcedure run_procedure = nullptr;
+  MenuHighlightProcedure highlight_procedure = nullptr;
+  std::int16_t frame_style = 0;  // -1 none, else a border style (BOX_SINGLE ...)
+  std::uint8_t frame_attrs[5] = {0x70, 0x70, 0x70, 0x70, 0x70};
+  std::uint8_t attr = 0x70;              // window attribute
+  std::uint8_t description_attr = 0x70;  // attribute of the description window
+  std::uint8_t separators = 0;           // nonzero: a line left of every new item column
+  // Kept by the engine: the description window and the cells under the bar.
+  Window* description_window = nullptr;
+  Cell* bar_saved = nullptr;
+  int bar_saved_count = 0;
+};
+
+// An item, on the near heap. Created unlinked; the caller links it.
+struct MenuItem {
+  Menu* menu = nullptr;
+  std::int16_t column = 0, row = 0;  // place of the text in the menu's content
+  std::uint16_t hot = 0;             // hot character: first of the marked span; 0 none
+  std::uint16_t value = 0;           // returned when chosen; 0: the ending code instead
+  char* text = nullptr;              // the label without marks, owned
+  const char* description = nullptr;
+  const char* help_topic = nullptr;
+  std::uint8_t separator = 0;  // 1: a horizontal line, never highlighted
+  std::uint8_t close_mode = MENU_CLOSE_DEFAULT;
+  std::uint8_t hot_attr = 0;     // setting 36
+  std::uint8_t normal_attr = 0;  // setting 11
+  std::uint8_t bar_attr = 0;     // setting 12
+  std::uint8_t span_start = 0, span_end = 0;
+  MenuItemProcedure procedure = nullptr;
+  Menu* submenu = nullptr;
+  MenuItem* previous = nullptr;
+  MenuItem* next = nullptr;
+};
+
+// An item with the label's hot-key marks taken out, or none with code 6.
+MenuItem* menu_item_new(Menu* menu, const char* label, int column, int row);
+// Links an item at the end of its menu's list.
+void menu_item_append(Menu* menu, MenuItem* item);
+// Unlinks an item from its menu's list (when linked) and frees it.
+void menu_item_delete(MenuItem* item);
+// Frees every item of the menu's list.
+void menu_items_delete(Menu* menu);
+// Operation 91: the menu window, or none: code 50, 32 or the window's code.
+Window* menu_open(Menu* menu);
+// Operation 111: 0, or -1 with code 50 or 34.
+int menu_close(Menu* menu);
+// The window while open, else none.
+Window* menu_window(const Menu* menu);
+// Operation 112: the chosen item's value when nonzero, else the ending code;
+// -1 with code 50, 34 or 35.
+int menu_run(Menu* menu);
+// As menu_run without the cursor handling, opening the menu first and
+// closing it afterwards when it was not open.
+int menu_popup(Menu* menu);
+// Operation 110: opens, runs and closes the menu; -1 with code 50 (or the
+// code of the open or run).
+int menu_do(Menu* menu);
