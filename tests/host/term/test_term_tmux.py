@@ -262,6 +262,8 @@ class TermcheckTest(unittest.TestCase):
         for text, want, what in raw:
             tmux.literal(text)
             self.expect_event(want, what)
+        self.finish()
+        self.assertIn("\nstatus 0", tmux.text())
 
     def test_a_paste_longer_than_the_type_ahead_buffer_loses_no_key(self):
         tmux = self.start()
