@@ -81,6 +81,24 @@ class SyncCase(KeldarCase):
         self.a = self.tree.dir("A")
         self.b = self.tree.dir("B")
 
+    def reset_sides(self):
+        """Empties A and B again (read-only files included) for the next case."""
+        for side in ("A", "B"):
+            path = self.tree.path(side)
+            for dirpath, dirnames, filenames in os.walk(path):
+                for n in filenames:
+                    os.chmod(os.path.join(dirpath, n), 0o644)
+            shutil.rmtree(path)
+            self.tree.dir(side)
+
+    def assert_in_order(self, text, parts, name):
+        """Each of `parts` appears in `text`, one after the other."""
+        at = 0
+        for part in parts:
+            found = text.find(part, at)
+            self.assertNotEqual(found, -1, "%s: %r missing (in order) from\n%s" % (name, part, text))
+            at = found + len(part)
+
     def run_ok(self, *args, **kw):
         run = self.keldar(*args, **kw)
         self.assertEqual(run.code, 0, run)

@@ -3,7 +3,6 @@ old over new (/o), read-only targets (/r), the compare offer (/d), empty
 files, the "!" answer, and the text test behind the compare note."""
 
 import os
-import shutil
 import unittest
 
 from sync_support import (NOW_SAME, STILL_DIFFERENT, SyncCase, ask, copied, copy_question, stamp)
@@ -106,13 +105,7 @@ ROWS = [
 
 class CopyNewerTest(SyncCase):
     def make_pair(self, case):
-        for side in ("A", "B"):
-            path = self.tree.path(side)
-            for dirpath, dirnames, filenames in os.walk(path):
-                for n in filenames:
-                    os.chmod(os.path.join(dirpath, n), 0o644)
-            shutil.rmtree(path)
-            self.tree.dir(side)
+        self.reset_sides()
         data_a, data_b = case["data"] or (b"new-a\r\nsame\r\n", b"old-b\r\nsame\r\n")
         if case["newer"] == "B":
             data_a, data_b = (case["data"] or (b"old-a\r\nsame\r\n", b"new-b\r\nsame\r\n"))
@@ -124,14 +117,6 @@ class CopyNewerTest(SyncCase):
             originals[side] = (data, os.stat(p).st_mtime_ns)
         return originals
 
-    def assert_in_order(self, text, parts, case):
-        at = 0
-        for part in parts:
-            found = text.find(part, at)
-            self.assertNotEqual(found, -1, "%s: %r missing (in order) from\n%s" % (
-                case["name"], part, text))
-            at = found + len(part)
-
     def test_copy_newer_cases(self):
         for case in ROWS:
             with self.subTest(case["name"]):
@@ -141,8 +126,8 @@ class CopyNewerTest(SyncCase):
                     env["KELDAR_PATH"] = self.tools_without(*case["without"])
                 run = self.keldar("A", "B", *case["args"], answers=case["answers"], env=env)
                 self.assertEqual(run.code, 0, "%s\n%r" % (case["name"], run))
-                self.assert_in_order(run.err, case["err"], case)
-                self.assert_in_order(run.out, case["out"], case)
+                self.assert_in_order(run.err, case["err"], case["name"])
+                self.assert_in_order(run.out, case["out"], case["name"])
                 for part in case["absent"]:
                     self.assertNotIn(part, run.out + run.err, "%s\n%r" % (case["name"], run))
                 self.assertEqual(self.tree.snapshot("A"), {"f.txt": originals[case["a"]]},

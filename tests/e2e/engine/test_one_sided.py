@@ -3,7 +3,6 @@ files (/r), the one-direction mode (/f), the filters /c and /n, and empty
 files with and without XCOPY."""
 
 import os
-import shutil
 import unittest
 
 from sync_support import (NOW_SAME, STILL_DIFFERENT, SyncCase, ask, copied, copy_question, stamp)
@@ -89,26 +88,10 @@ ROWS = [
 
 
 class OneSidedTest(SyncCase):
-    def reset(self):
-        for side in ("A", "B"):
-            path = self.tree.path(side)
-            for dirpath, dirnames, filenames in os.walk(path):
-                for n in filenames:
-                    os.chmod(os.path.join(dirpath, n), 0o644)
-            shutil.rmtree(path)
-            self.tree.dir(side)
-
-    def assert_in_order(self, text, parts, name):
-        at = 0
-        for part in parts:
-            found = text.find(part, at)
-            self.assertNotEqual(found, -1, "%s: %r missing (in order) from\n%s" % (name, part, text))
-            at = found + len(part)
-
     def test_one_sided_cases(self):
         for case in ROWS:
             with self.subTest(case["name"]):
-                self.reset()
+                self.reset_sides()
                 p = self.tree.file(case["side"] + "/n.txt", case["data"], stamp(3),
                                    readonly=case["read_only"])
                 original = (case["data"], os.stat(p).st_mtime_ns)
@@ -131,7 +114,7 @@ class OneSidedTest(SyncCase):
         for option, asked, left in (("/c", "C:\\A\\p.txt", "C:\\A\\n.txt"),
                                     ("/n", "C:\\A\\n.txt", "C:\\A\\p.txt")):
             with self.subTest(option):
-                self.reset()
+                self.reset_sides()
                 self.tree.file("A/p.txt", "new", stamp(5))
                 self.tree.file("B/p.txt", "old", stamp(0))
                 self.tree.file("A/n.txt", "n", stamp(0))
