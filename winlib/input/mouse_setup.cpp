@@ -20,6 +20,26 @@ void release_state(SavedMouseState* s) {
   pc_near_free(sizeof(SavedMouseState));
 }
 
+// Hook slots 3 to 8 with the mouse enabled; the other slots are not used.
+const HookTable MOUSE_SLOTS = {
+    .get_event = read_event,
+    .event_ready = mouse_poll,
+    .unget_event = mouse_unget_event,
+    .dispatch = region_dispatch,
+    .drag_scroll = drag_scroll,
+    .pointer_guard = mouse_pointer_guard,
+};
+
+// Puts slots 3 to 8 of a table into the live hook table.
+void install_event_slots(const HookTable& from) {
+  hooks.get_event = from.get_event;
+  hooks.event_ready = from.event_ready;
+  hooks.unget_event = from.unget_event;
+  hooks.dispatch = from.dispatch;
+  hooks.drag_scroll = from.drag_scroll;
+  hooks.pointer_guard = from.pointer_guard;
+}
+
 int screen_columns() {
   if (winlib_state.columns > 0) return winlib_state.columns;
   return driver_state.columns > 0 ? driver_state.columns : 80;
@@ -74,12 +94,7 @@ int mouse_enable() {
   if (!mouse_state.present) return -1;
   mouse_state.enabled = 1;
   driver_state.pointer_on = 1;
-  hooks.get_event = read_event;
-  hooks.event_ready = mouse_poll;
-  hooks.unget_event = mouse_unget_event;
-  hooks.dispatch = region_dispatch;
-  hooks.drag_scroll = drag_scroll;
-  hooks.pointer_guard = mouse_pointer_guard;
+  install_event_slots(MOUSE_SLOTS);
   mou_show();
   return 0;
 }
@@ -90,12 +105,7 @@ int mouse_disable() {
   const bool was_enabled = mouse_state.enabled != 0;
   mouse_state.enabled = 0;
   driver_state.pointer_on = 0;
-  hooks.get_event = HOOK_DEFAULTS.get_event;
-  hooks.event_ready = HOOK_DEFAULTS.event_ready;
-  hooks.unget_event = HOOK_DEFAULTS.unget_event;
-  hooks.dispatch = HOOK_DEFAULTS.dispatch;
-  hooks.drag_scroll = HOOK_DEFAULTS.drag_scroll;
-  hooks.pointer_guard = HOOK_DEFAULTS.pointer_guard;
+  install_event_slots(HOOK_DEFAULTS);
   if (!mouse_state.present) return -1;
   if (was_enabled) mou_hide();
   return 0;
