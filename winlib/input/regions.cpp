@@ -1,6 +1,6 @@
 // Mouse regions: rectangles of a window's content that call a procedure when
 // one kind of mouse event falls into them.
-#include "winlib/input/events_internal.h"
+#include "winlib/input/scrollbar_internal.h"
 
 namespace {
 
@@ -18,11 +18,8 @@ void release_window_regions(Window* window) {
     r = next;
   }
   window->regions = nullptr;
-  if (window->geometry != nullptr && window->geometry->kind == KIND_BAR &&
-      window->bar_data != nullptr) {
-    delete static_cast<ScrollBar*>(window->bar_data);
-    pc_near_free(sizeof(ScrollBar));
-    window->bar_data = nullptr;
+  if (window->geometry != nullptr && window->geometry->kind == KIND_BAR) {
+    release_bar_record(window);
   }
 }
 

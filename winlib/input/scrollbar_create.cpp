@@ -25,11 +25,7 @@ void discard_bar(Window* parent, Window* bar) {
   if (*link == bar) *link = bar->next_sibling;
   bar->next_sibling = nullptr;
   bar->parent = nullptr;
-  if (bar->bar_data != nullptr) {
-    delete static_cast<ScrollBar*>(bar->bar_data);
-    pc_near_free(sizeof(ScrollBar));
-    bar->bar_data = nullptr;
-  }
+  release_bar_record(bar);
   window_close(bar);
 }
 

@@ -11,6 +11,14 @@ inline ScrollBar* bar_record(Window* window) {
   return static_cast<ScrollBar*>(window->bar_data);
 }
 
+// Frees a bar window's record (the window stays); nothing when it has none.
+inline void release_bar_record(Window* bar) {
+  if (bar->bar_data == nullptr) return;
+  delete static_cast<ScrollBar*>(bar->bar_data);
+  pc_near_free(sizeof(ScrollBar));
+  bar->bar_data = nullptr;
+}
+
 // Cells along the bar.
 inline int bar_length(const Window* bar, const ScrollBar* sb) {
   return sb->vertical ? bar->geometry->view_h : bar->geometry->view_w;

@@ -87,9 +87,7 @@ int scrollbar_parent_handler(Window* bar, int op, int phase, int a, int b, int c
   }
   if (op == WEV_CLOSE) {
     // The record goes first: closing the bar window must not find it.
-    bar->bar_data = nullptr;
-    delete sb;
-    pc_near_free(sizeof(ScrollBar));
+    release_bar_record(bar);
     window_close(bar);
     return 1;
   }
