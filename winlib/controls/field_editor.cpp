@@ -355,7 +355,17 @@ int field_edit(Window* window, int column, int row, InputField* field, int* key)
     show_shape(e, own_start, own_end);
     place_cursor(e);
     InputEvent& event = current_event;
-    code = hook_get_event(&event) & 0xFFFF;
+    if (key_queue_count() > 0) {
+      // A key already queued (one a clicked item posted, say) is older than
+      // any mouse event still to come: it goes first.
+      code = key_read();
+      event = InputEvent{};
+      event.code = static_cast<std::uint16_t>(code);
+      event.window = winlib_state.scope_window;
+      event.x = -1;
+    } else {
+      code = hook_get_event(&event) & 0xFFFF;
+    }
     if (!is_mouse_code(code)) event.code = static_cast<std::uint16_t>(code);
     if (e.cursor != e.right_entry) e.right_entry = -1;
     int nav = NAV_STAY;
