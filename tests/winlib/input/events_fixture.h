@@ -71,3 +71,19 @@ class EventsTest : public ::testing::Test {
 
   HeadlessFrontEnd front;
 };
+
+// The mouse on, over one bordered window: view at (10, 5), 20 x 6 cells, over
+// a content of 30 x 12 scrolled to (3, 2); the pointer at the screen's corner.
+class ScrolledWindowTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    window = bordered(10, 5, 20, 6, 30, 12);
+    ASSERT_NE(window, nullptr);
+    window->geometry->origin_x = 3;
+    window->geometry->origin_y = 2;
+    move_to(0, 0);
+    ASSERT_EQ(mouse_init(), 0);
+  }
+  Window* window = nullptr;
+};

@@ -8,21 +8,7 @@
 
 namespace {
 
-class Mouse : public EventsTest {
- protected:
-  void SetUp() override {
-    EventsTest::SetUp();
-    // A screen with one bordered window: view at (10, 5), 20 x 6 cells, over a
-    // content of 30 x 12 scrolled to (3, 2).
-    window = bordered(10, 5, 20, 6, 30, 12);
-    ASSERT_NE(window, nullptr);
-    window->geometry->origin_x = 3;
-    window->geometry->origin_y = 2;
-    move_to(0, 0);
-    ASSERT_EQ(mouse_init(), 0);
-  }
-  Window* window = nullptr;
-};
+using Mouse = ScrolledWindowTest;
 
 TEST_F(Mouse, APressAndReleaseBetweenTwoPollsGiveF011hThenF021hWithCount1) {
   move_to(12, 7);

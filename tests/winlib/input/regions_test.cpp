@@ -8,17 +8,10 @@
 
 namespace {
 
-class Regions : public EventsTest {
+class Regions : public ScrolledWindowTest {
  protected:
   void SetUp() override {
-    EventsTest::SetUp();
-    // View at (10, 5), 20 x 6 cells, over a content of 30 x 12 scrolled to (3, 2).
-    window = bordered(10, 5, 20, 6, 30, 12);
-    ASSERT_NE(window, nullptr);
-    window->geometry->origin_x = 3;
-    window->geometry->origin_y = 2;
-    move_to(0, 0);
-    ASSERT_EQ(mouse_init(), 0);
+    ScrolledWindowTest::SetUp();
     taken.clear();
   }
 
@@ -30,7 +23,6 @@ class Regions : public EventsTest {
     return e;
   }
 
-  Window* window = nullptr;
   static std::vector<int> taken;
   static void take(InputEvent* e) { taken.push_back(e->region_value); }
 };
