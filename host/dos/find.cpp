@@ -136,7 +136,9 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   if (state->root && (attrib_mask & ATTR_VOLUME) && !drive.label.empty() &&
       dos_wild_match(last, drive.label))
     state->label = drive.label;
-  if (!state->root) {
+  // Without wildcards, only a name of dots can match "." or "..".
+  bool wild = dos_has_wildcards(last);
+  if (!state->root && (wild || last.find_first_not_of('.') == std::string_view::npos)) {
     for (const char* dot : {".", ".."})
       if (dos_wild_match(last, dot) || last == dot) state->dots.push_back(dot);
   }
@@ -153,7 +155,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
       }
     }
   };
-  if (dos_has_wildcards(last)) {
+  if (wild) {
     // Case-folded names match alike, so a group matches as a whole. "*.*"
     // matches every name.
     bool every = last == "*.*";

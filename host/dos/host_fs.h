@@ -44,6 +44,9 @@ bool dos_name_fits(std::string_view name);
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names);
 // Forgets every kept path translation.
 void dos_translations_clear();
+// How many directories have been translated afresh, not from a kept
+// translation (tests).
+std::uint64_t dos_translations_made();
 
 // `dir` + "/" + `name`, without doubling the slash of the root.
 std::string host_join(const std::string& dir, std::string_view name);

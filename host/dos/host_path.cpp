@@ -30,7 +30,9 @@ struct DirTranslation {
   bool way_watched = false;  // the way to the drive root is watched
 };
 
-constexpr std::size_t MAX_TRANSLATIONS = 4096;
+constexpr std::size_t MAX_TRANSLATIONS = 1024;
+
+std::uint64_t translation_count = 0;
 
 std::unordered_map<std::string, DirTranslation>& translations() {
   static std::unordered_map<std::string, DirTranslation> t;
@@ -71,9 +73,11 @@ std::string dir_key(char drive, const std::vector<std::string_view>& parts, std:
 const DirNames* translate_dir(const std::string& key, const std::string& root,
                               const std::vector<std::string_view>& parts, std::size_t count,
                               std::string& host) {
+  // The epoch first: should the watches on the way be lost while they are
+  // set, the epoch has moved on and this translation is never used.
+  std::uint64_t epoch = dir_index_path_epoch();
   DirTranslation t;
   t.way_watched = dir_index_watch_way_to(root);
-  std::uint64_t epoch = dir_index_path_epoch();
   t.host = root;
   bool exists = true;
   bool checkable = true;
@@ -93,6 +97,7 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
       t.host = host_join(t.host, parts[i]);
     }
   }
+  ++translation_count;
   const DirNames* names = exists ? dir_index_get(t.host, &t.self) : nullptr;
   host = t.host;
   if (names && checkable && count > 0) {
@@ -166,6 +171,10 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out) {
 
 void dos_translations_clear() {
   translations().clear();
+}
+
+std::uint64_t dos_translations_made() {
+  return translation_count;
 }
 
 bool dos_from_host_path(std::string_view host_path, std::string& dos_out) {

@@ -1,0 +1,225 @@
+// Kept path translations never answer stale: between two lookups another
+// process changes the tree, and the next lookup sees the tree as it is now.
+#include <sys/wait.h>
+
+#include <functional>
+
+#include "dos_fixture.h"
+#include "host/dos/dir_index.h"
+#include "host/dos/host_fs.h"
+
+namespace {
+
+// Runs `change` in another process and waits for it.
+void in_other_process(const std::function<void()>& change) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    change();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void must(bool ok) {
+  if (!ok) _exit(1);
+}
+void make(const std::string& path) {
+  must(mkdir(path.c_str(), 0755) == 0);
+}
+void touch(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  must(f != nullptr);
+  std::fclose(f);
+}
+void move(const std::string& from, const std::string& to) {
+  must(std::rename(from.c_str(), to.c_str()) == 0);
+}
+
+struct TranslationCase {
+  const char* name;
+  const char* drive;  // where drive C: lies below the fixture's directory ("" for itself)
+  std::function<void(const std::string& top)> before;  // the tree, in `top`
+  std::vector<std::string> before_found;               // DOS paths found before the change
+  std::function<void(const std::string& top)> change;  // made by another process
+  std::vector<std::string> found;                      // DOS paths found afterwards
+  std::vector<std::string> missing;                    // DOS paths not found afterwards
+  std::string path;  // a DOS path whose host path is checked afterwards ...
+  std::string host;  // ... against this, below `top`
+  bool kept = true;  // the translations are kept (no link on the way)
+};
+
+const TranslationCase CASES[] = {
+    {"FileCreatedRenamedRemovedDeep",
+     "",
+     [](const std::string& t) {
+       make(t + "/t"), make(t + "/t/a"), make(t + "/t/a/b");
+       touch(t + "/t/a/b/old"), touch(t + "/t/a/b/gone");
+     },
+     {"C:\\T\\A\\B\\OLD", "C:\\T\\A\\B\\GONE"},
+     [](const std::string& t) {
+       touch(t + "/t/a/b/new");
+       move(t + "/t/a/b/old", t + "/t/a/b/renamed");
+       must(std::remove((t + "/t/a/b/gone").c_str()) == 0);
+     },
+     {"C:\\T\\A\\B\\NEW", "C:\\T\\A\\B\\RENAMED"},
+     {"C:\\T\\A\\B\\OLD", "C:\\T\\A\\B\\GONE"},
+     "C:\\T\\A\\B\\Renamed",
+     "/t/a/b/renamed"},
+    {"DirectoryReplacedByANewOneOfTheSameName",
+     "",
+     [](const std::string& t) {
+       make(t + "/t"), make(t + "/t/a"), make(t + "/t/a/b");
+       touch(t + "/t/a/b/f");
+     },
+     {"C:\\T\\A\\B\\F"},
+     [](const std::string& t) {
+       move(t + "/t/a", t + "/t/gone");
+       make(t + "/t/a"), make(t + "/t/a/b");
+       touch(t + "/t/a/b/g");
+     },
+     {"C:\\T\\A\\B\\G"},
+     {"C:\\T\\A\\B\\F"},
+     "C:\\T\\A\\B\\G",
+     "/t/a/b/g"},
+    {"DirectoryRenamedOverAnEmptyOneOfTheSameName",
+     "",
+     [](const std::string& t) {
+       make(t + "/t"), make(t + "/t/a"), make(t + "/t/a/b"), make(t + "/t/a/c");
+       touch(t + "/t/a/c/g");
+     },
+     {"C:\\T\\A\\C\\G"},
+     [](const std::string& t) { move(t + "/t/a/c", t + "/t/a/b"); },
+     {"C:\\T\\A\\B\\G"},
+     {"C:\\T\\A\\C\\G"},
+     "C:\\T\\A\\B\\G",
+     "/t/a/b/g"},
+    {"AnExactSpellingAppears",
+     "",
+     [](const std::string& t) {
+       make(t + "/t"), make(t + "/t/Name");
+       touch(t + "/t/Name/f");
+     },
+     {"C:\\T\\name\\F"},
+     [](const std::string& t) {
+       make(t + "/t/name");  // exact case now wins over "Name"
+       touch(t + "/t/name/g");
+     },
+     {"C:\\T\\name\\G", "C:\\T\\Name\\F"},
+     {"C:\\T\\name\\F"},
+     "C:\\T\\name\\F",
+     "/t/name/F"},
+    {"DirectoryReplacedByALink",
+     "",
+     [](const std::string& t) {
+       make(t + "/t"), make(t + "/t/a"), make(t + "/t/a/b"), make(t + "/t/x");
+       touch(t + "/t/a/b/f"), touch(t + "/t/x/g");
+     },
+     {"C:\\T\\A\\B\\F"},
+     [](const std::string& t) {
+       move(t + "/t/a/b", t + "/t/oldb");
+       must(symlink("../x", (t + "/t/a/b").c_str()) == 0);
+     },
+     {"C:\\T\\A\\B\\G"},
+     {"C:\\T\\A\\B\\F"},
+     "C:\\T\\A\\B\\G",
+     "/t/a/b/g"},
+    {"LinkOnTheWayLeadsElsewhere",
+     "",
+     [](const std::string& t) {
+       make(t + "/x"), make(t + "/x/d"), make(t + "/y"), make(t + "/y/d");
+       touch(t + "/x/d/f"), touch(t + "/y/d/g");
+       must(symlink("x", (t + "/link").c_str()) == 0);
+     },
+     {"C:\\LINK\\D\\F"},
+     [](const std::string& t) {
+       must(symlink("y", (t + "/link2").c_str()) == 0);
+       move(t + "/link2", t + "/link");
+     },
+     {"C:\\LINK\\D\\G"},
+     {"C:\\LINK\\D\\F"},
+     "C:\\LINK\\D\\G",
+     "/link/d/g",
+     false},
+    {"DriveRootReplaced",
+     "drive",
+     [](const std::string& t) {
+       make(t + "/drive"), make(t + "/drive/d");
+       touch(t + "/drive/d/f");
+     },
+     {"C:\\D\\F"},
+     [](const std::string& t) {
+       move(t + "/drive", t + "/old");
+       make(t + "/drive"), make(t + "/drive/d");
+       touch(t + "/drive/d/g");
+     },
+     {"C:\\D\\G"},
+     {"C:\\D\\F"},
+     "C:\\D\\G",
+     "/drive/d/g"},
+    {"DirectoryAboveTheDriveRootReplaced",
+     "up/drive",
+     [](const std::string& t) {
+       make(t + "/up"), make(t + "/up/drive"), make(t + "/up/drive/d");
+       touch(t + "/up/drive/d/f");
+     },
+     {"C:\\D\\F"},
+     [](const std::string& t) {
+       move(t + "/up", t + "/up2");
+       make(t + "/up"), make(t + "/up/drive"), make(t + "/up/drive/d");
+       touch(t + "/up/drive/d/g");
+     },
+     {"C:\\D\\G"},
+     {"C:\\D\\F"},
+     "C:\\D\\G",
+     "/up/drive/d/g"},
+};
+
+class DosTranslation : public DosFixture,
+                       public ::testing::WithParamInterface<std::tuple<bool, TranslationCase>> {
+ protected:
+  void SetUp() override {
+    DosFixture::SetUp();
+    dir_index_use_notifications(std::get<0>(GetParam()));
+  }
+  void TearDown() override {
+    dir_index_use_notifications(true);
+    DosFixture::TearDown();
+  }
+  bool found(const std::string& pattern) {
+    FindRecord rec;
+    return find_one(pattern, rec);
+  }
+};
+
+TEST_P(DosTranslation, NeverStale) {
+  const TranslationCase& c = std::get<1>(GetParam());
+  c.before(root);
+  if (*c.drive) map_drives("C=" + root + "/" + c.drive);
+  for (const std::string& p : c.before_found) ASSERT_TRUE(found(p)) << c.name << ": " << p;
+  // Looked up again: where notifications follow the tree, the kept
+  // translations answer.
+  std::uint64_t made = dos_translations_made();
+  for (const std::string& p : c.before_found) ASSERT_TRUE(found(p)) << c.name << ": " << p;
+  if (c.kept && std::get<0>(GetParam()) && dir_index_followed(root)) {
+    EXPECT_EQ(dos_translations_made(), made) << c.name << ": translations kept";
+  }
+
+  in_other_process([&] { c.change(root); });
+  for (const std::string& p : c.found) EXPECT_TRUE(found(p)) << c.name << ": " << p;
+  for (const std::string& p : c.missing) EXPECT_FALSE(found(p)) << c.name << ": " << p;
+  std::string out;
+  ASSERT_TRUE(dos_host_path(c.path, out)) << c.name;
+  EXPECT_EQ(out, root + c.host) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, DosTranslation,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(CASES)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, TranslationCase>>& p) {
+                           return std::string(std::get<1>(p.param).name) +
+                                  (std::get<0>(p.param) ? "_Notifications" : "_TimesOnly");
+                         });
+
+}  // namespace
