@@ -27,6 +27,9 @@ bool is_bare_name(const char* name) {
 }
 
 std::FILE* open_by_name(const char* name) {
+  if (name[0] == '\0') return nullptr;
+  std::uint8_t attrib = 0;
+  if (dos_get_attrib(name, attrib) && (attrib & ATTR_DIRECTORY) != 0) return nullptr;
   std::FILE* file = dos_open_file(name, "rb");
   if (file != nullptr || !is_bare_name(name)) return file;
   const std::string found = dos_search_path(name);

@@ -513,6 +513,7 @@ struct Menu {
   Window* description_window = nullptr;
   Cell* bar_saved = nullptr;
   int bar_saved_count = 0;
+  std::uint8_t running = 0;  // 1 while a run is in progress
 };
 
 // An item, on the near heap. Created unlinked; the caller links it.
@@ -551,7 +552,8 @@ int menu_close(Menu* menu);
 // The window while open, else none.
 Window* menu_window(const Menu* menu);
 // Operation 112: the chosen item's value when nonzero, else the ending code;
-// -1 with code 50, 34 or 35.
+// -1 with code 50, 34 or 35, or 32 when the menu is running already (a menu
+// that is its own submenu).
 int menu_run(Menu* menu);
 // As menu_run without the cursor handling, opening the menu first and
 // closing it afterwards when it was not open.

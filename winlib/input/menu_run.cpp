@@ -223,7 +223,9 @@ int run_open_menu(Menu* menu) {
   const bool was_hidden = window_is_valid(w) && !w->geometry->visible;
   if (was_hidden) window_show(w);
   menu->chosen = nullptr;
+  menu->running = 1;
   const LoopEnd end = MenuLoop(menu).run();
+  menu->running = 0;
   menu_leave(menu);
   if (menu->run_procedure != nullptr) menu->run_procedure(menu, 0);
   if (was_hidden && window_is_valid(w)) window_hide(w);
@@ -244,6 +246,10 @@ int check_runnable(Menu* menu, bool must_be_open) {
   }
   if (menu->first_item == nullptr) {
     set_error(ERR_MENU_NO_ITEMS);
+    return -1;
+  }
+  if (menu->running) {
+    set_error(ERR_MENU_OPEN);
     return -1;
   }
   return 0;

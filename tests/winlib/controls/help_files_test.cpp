@@ -134,6 +134,30 @@ TEST_F(HelpFiles, AFileThatCannotBeOpenedGives39) {
   EXPECT_EQ(help_topic_window("a", 0, 0, 0, 0), nullptr);
 }
 
+TEST_F(HelpFiles, AnEmptyNameOrADirectoryCannotBeOpened) {
+  const std::string file = write("(a)\nx\n(end)\n");
+  const std::string dir = file.substr(0, file.rfind('\\'));
+  for (const std::string& name : {std::string(), dir}) {
+    winlib_state.last_error = 0;
+    EXPECT_EQ(help_open(name.c_str()), -1) << name;
+    EXPECT_EQ(winlib_state.last_error, ERR_HELP_OPEN) << name;
+  }
+}
+
+TEST_F(HelpFiles, TheLineLimitFollowsTheScreenWidth) {
+  struct WidthCase {
+    int columns, length, result;
+  } cases[] = {
+      {132, 130, 0}, {132, 131, -1}, {40, 38, 0}, {40, 39, -1}, {0, 78, 0}, {0, 79, -1},
+  };
+  for (const WidthCase& c : cases) {
+    winlib_state.columns = static_cast<std::uint16_t>(c.columns);
+    EXPECT_EQ(help_open(write("(a)\n" + std::string(c.length, 'x') + "\n(end)\n").c_str()),
+              c.result)
+        << c.columns << " columns, a line of " << c.length;
+  }
+}
+
 TEST_F(HelpFiles, TheIndexHoldsNamesSizesAndOffsets) {
   const std::string text =
       "(dr1) the first field\n"

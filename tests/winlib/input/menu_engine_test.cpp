@@ -506,6 +506,18 @@ TEST_F(Menus, ASubmenuRunsAndRightOpensTheNeighbour) {
   EXPECT_EQ(bar->highlighted, nullptr) << "the bar is taken off after a run";
 }
 
+TEST_F(Menus, AMenuThatIsItsOwnSubmenuIsRefused) {
+  Menu* m = column_menu();
+  m->first_item->submenu = m;
+  ASSERT_NE(menu_open(m), nullptr);
+  type({ENTER});
+  EXPECT_EQ(menu_run(m), 1) << "the item is chosen; its submenu does not run";
+  EXPECT_EQ(winlib_state.last_error, ERR_MENU_OPEN);
+  EXPECT_EQ(m->running, 0);
+  type({KEY_DOWN, ENTER});
+  EXPECT_EQ(menu_run(m), 2) << "the menu runs again afterwards";
+}
+
 // --- The mouse ---------------------------------------------------------------------
 
 TEST_F(Menus, TheMouseMovesTheBarAndAReleaseOnTheLabelChooses) {
