@@ -51,6 +51,9 @@ void cursor_hide() {
 }
 
 void cursor_update() {
+  // Once a listener has closed the last window, the cursor is the program's
+  // again, as the shutdown put it back.
+  if (!winlib_startup.started) return;
   Window* w = winlib_state.cursor_window;
   if (w == nullptr) {
     cursor_hide();

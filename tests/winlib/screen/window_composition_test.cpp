@@ -373,3 +373,44 @@ TEST_F(WindowComposition, InAGraphicsModeTheDriverDrawsTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closes its window, the last one, when it hears `last_close_op` in phase 0.
+int last_close_op = 0;
+int close_last_window(Window* window, int op, int phase, int, int, int, int) {
+  if (op == last_close_op && phase == WEV_AFTER) window_close(window);
+  return 0;
+}
+
+TEST_F(WindowComposition, TheCursorFoundAtStartUpStaysWhenAListenerClosesTheLastWindow) {
+  struct Case {
+    const char* name;
+    int op;
+    void (*call)(Window*);
+  } cases[] = {
+      {"move", WEV_MOVE, [](Window* w) { window_move(w, 6, 6); }},
+      {"resize the view", WEV_RESIZE_VIEW, [](Window* w) { window_resize_view(w, 4, 2); }},
+      {"teletype output that moves the view", WEV_ORIGIN,
+       [](Window* w) { window_write(w, "0123456789"); }},
+      {"scroll the view", WEV_ORIGIN, [](Window* w) { window_scroll_view(w, SCROLL_RIGHT, 2); }},
+  };
+  for (const Case& c : cases) {
+    bios(0x0200, 0, 0, 0x0102);  // the program's cursor at column 2, row 1
+    bios(0x0100, 0, 0x0607);
+    Window* w = window_create(5, 5, 8, 3, 20, 3, nullptr, 0x1F, 1, 1);
+    window_take_cursor(w);
+    ASSERT_TRUE(pc_display().cursor_visible) << c.name;
+    w->geometry->own_handler = close_last_window;
+    last_close_op = c.op;
+    c.call(w);
+    EXPECT_EQ(winlib_started(), 0) << c.name;
+    PcDisplay d = pc_display();
+    EXPECT_TRUE(d.cursor_visible) << c.name << ": the program's cursor is back and stays on";
+    EXPECT_EQ(d.cursor_col, 2) << c.name;
+    EXPECT_EQ(d.cursor_row, 1) << c.name;
+    last_close_op = 0;
+  }
+}
+
+}  // namespace
