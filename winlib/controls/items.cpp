@@ -18,8 +18,8 @@ void release_window_items(Window* window) {
     event.window = window;
     if (item->handler != nullptr) item->handler(item, MSG_WINDOW_DESTROYED, &event);
     window->controls = item->next;
-    delete[] item->label;
     if (item->label != nullptr) pc_near_free(std::strlen(item->label) + 1);
+    delete[] item->label;
     delete item;
     pc_near_free(sizeof(ControlItem));
   }
