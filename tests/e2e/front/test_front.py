@@ -7,7 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from keldar_e2e import BUILD, DOS_DIR, KeldarCase, stamp  # noqa: E402
+from keldar_e2e import BUILD, DOS_DIR, SOURCE, KeldarCase, stamp  # noqa: E402
 
 USAGE = (
     "\nCopies new or more recent from one directory to another in both\n"
@@ -90,6 +90,17 @@ class Usage(FrontCase):
             r.out,
             "Opt=l,path1=.,path2=.\n" + USAGE
             + "type C:\\_TOOLS\\KELDAR.DOC | more\n" + DOC_TEXT, r)
+
+    def test_the_documentation_beside_the_program_is_found_without_a_dos_path(self):
+        with open(os.path.join(BUILD, "KELDAR.DOC"), "rb") as f:
+            doc = f.read().decode("latin-1")
+        with open(os.path.join(SOURCE, "data", "KELDAR.DOC"), "rb") as f:
+            self.assertEqual(f.read().decode("latin-1"), doc)
+        r = self.keldar("/b", answers="y")
+        self.assertEqual((r.code, r.err), (0, MORE_INFO + "y\r\n"), r)
+        self.assertEqual(r.out, USAGE + doc, r)
+        for option in ["/%s" % c for c in "bcdefilnoqrswy?"] + ["/-d", "/-n"]:
+            self.assertIn(option + " ", doc)
 
     def test_documentation_in_a_directory_with_a_blank(self):
         self.tree.file("MY DOCS/KELDAR.DOC", DOC_TEXT)
