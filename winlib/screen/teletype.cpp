@@ -153,6 +153,8 @@ void teletype_step(Window* w, int ch) {
       step_forward(w);
       break;
   }
+  // The cursor listener may have closed the window.
+  if (!window_is_valid(w)) return;
   if (setting(SET_VIEW_FOLLOWS_CURSOR) != 0 && view_follow_cursor(w) && g->visible) {
     window_repaint(w);
     send_event(w, WEV_ORIGIN, WEV_AFTER, g->origin_x - old_x, g->origin_y - old_y);

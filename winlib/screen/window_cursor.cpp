@@ -2,6 +2,8 @@
 #include "winlib/screen/windows_internal.h"
 
 void cursor_move_finish(Window* w) {
+  // The cursor listener may have closed the window.
+  if (!window_is_valid(w)) return;
   ViewGeometry* g = w->geometry;
   int old_x = g->origin_x, old_y = g->origin_y;
   bool moved = setting(SET_VIEW_FOLLOWS_CURSOR) != 0 && view_follow_cursor(w);

@@ -265,6 +265,12 @@ TEST_F(WindowGeometry, AListenerMayCloseTheWindowWhileItChanges) {
       {"scroll the view", WEV_ORIGIN,
        [](Window* x) { return window_scroll_view(x, SCROLL_UP, 1); }},
       {"set the cursor", WEV_ORIGIN, [](Window* x) { return window_set_cursor(x, 0, 0); }},
+      {"set the cursor, told to hook slot 1", 0,
+       [](Window* x) { return window_set_cursor(x, 0, 0); }},
+      {"move the cursor up, told to hook slot 1", 0,
+       [](Window* x) { return window_cursor_up(x, 1); }},
+      {"teletype output, told to hook slot 1", 0,
+       [](Window* x) { return window_write(x, "ab") == 2 ? 0 : -1; }},
   };
   for (const Case& c : cases) {
     Window* t = window_create(2, 2, 8, 4, 20, 10, nullptr, 0x2F, 1, 1);
