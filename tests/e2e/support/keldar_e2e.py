@@ -18,6 +18,11 @@ SOURCE = os.environ.get("KELDAR_SOURCE", os.path.join(os.path.dirname(__file__),
 KELDAR = os.path.join(BUILD, "keldar")
 DOS_DIR = os.path.join(BUILD, "dos")
 
+# Fixture times are local times; the tests and the programs they run share one
+# time zone (UTC unless TZ says otherwise), so both sides agree on them.
+os.environ.setdefault("TZ", "UTC")
+time.tzset()
+
 # A fixed local time for fixtures: 2024-03-05 10:20:30.
 BASE_TIME = time.mktime((2024, 3, 5, 10, 20, 30, 0, 0, -1))
 
@@ -119,7 +124,7 @@ class KeldarCase(unittest.TestCase):
         for var in ("COMSPEC", "KELDAR_PATH"):
             self.env.pop(var, None)
         self.env["KELDAR_DRIVES"] = "C=" + self.root
-        self.env["TZ"] = os.environ.get("TZ", "UTC")
+        self.env["TZ"] = os.environ["TZ"]
 
     def tearDown(self):
         for dirpath, dirnames, filenames in os.walk(self.root):
