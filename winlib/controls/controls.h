@@ -227,6 +227,9 @@ int item_get_property(ControlItem* item, int property);
 int item_is_valid(const ControlItem* item);
 // Sends a message to the item's handler: its result (0 without a handler).
 int item_send(ControlItem* item, int message, InputEvent* event);
+// The item whose callback is running, or null. (A callback's event names
+// the window, and its region value is the item's index in the window's list.)
+ControlItem* item_in_callback();
 
 // The standard handlers and drawing procedures.
 int button_handler(ControlItem* item, int message, InputEvent* event);

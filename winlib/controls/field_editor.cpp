@@ -335,6 +335,25 @@ int mouse(Edit& e, InputEvent* event) {
   return NAV_STAY;
 }
 
+// With the view-following state on, the view moves so that the whole field
+// (prompt and positions) is in it.
+void follow(const Edit& e) {
+  if (winlib_state.module_words[3] == 0) return;
+  const ViewGeometry* g = e.window->geometry;
+  const int left = e.column;
+  const int right = e.x0 + static_cast<int>(std::strlen(e.field->templ)) - 1;
+  int origin = g->origin_x;
+  if (right >= origin + g->view_w) origin = right - g->view_w + 1;
+  if (left < origin) origin = left;
+  if (origin > g->origin_x) window_scroll_view(e.window, SCROLL_RIGHT, origin - g->origin_x);
+  if (origin < g->origin_x) window_scroll_view(e.window, SCROLL_LEFT, g->origin_x - origin);
+  int top = g->origin_y;
+  if (e.row >= top + g->view_h) top = e.row - g->view_h + 1;
+  if (e.row < top) top = e.row;
+  if (top > g->origin_y) window_scroll_view(e.window, SCROLL_DOWN, top - g->origin_y);
+  if (top < g->origin_y) window_scroll_view(e.window, SCROLL_UP, g->origin_y - top);
+}
+
 }  // namespace
 
 int field_edit(Window* window, int column, int row, InputField* field, int* key) {
@@ -346,6 +365,7 @@ int field_edit(Window* window, int column, int row, InputField* field, int* key)
   e.field = field;
   e.n = field_length(field);
   const int entry_key = key != nullptr ? *key : 0;
+  follow(e);
   start_cursor(e, entry_key);
   ViewGeometry* g = window->geometry;
   const std::uint8_t own_start = g->cursor_start, own_end = g->cursor_end;

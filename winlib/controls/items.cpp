@@ -161,6 +161,10 @@ int item_call_back(ControlItem* item, InputEvent* event, int code) {
   return static_cast<std::int16_t>(result);
 }
 
+ControlItem* item_in_callback() {
+  return item_callback_running;
+}
+
 int item_send(ControlItem* item, int message, InputEvent* event) {
   if (item->handler == nullptr) return 0;
   InputEvent local;

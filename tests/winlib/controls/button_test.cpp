@@ -296,3 +296,29 @@ TEST_F(Buttons, MoveAndDeleteEraseTheButtonAndItsRegions) {
 }
 
 }  // namespace
+
+namespace {
+
+ControlItem* seen_item = nullptr;
+int seen_index = -1;
+int remember_item(InputEvent* event) {
+  seen_item = item_in_callback();
+  seen_index = event->region_value;
+  return 0;
+}
+
+TEST_F(ControlsTest, ACallbackFindsItsItem) {
+  Window* w = plain(0, 0, 30, 5);
+  ControlItem* first = button_add(w, "~One", 0, 0, '1', 0);
+  ControlItem* second = button_add(w, "~Two", 10, 0, '2', 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  item_set_callback(first, remember_item);
+  item_set_property(first, PROP_PRESSED, 1, 0);
+  EXPECT_EQ(seen_item, first);
+  EXPECT_EQ(seen_index, 1);  // the newest item is 0
+  EXPECT_EQ(item_by_index(w, seen_index), first);
+  EXPECT_EQ(item_in_callback(), nullptr);
+}
+
+}  // namespace

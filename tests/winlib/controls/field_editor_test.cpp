@@ -334,3 +334,29 @@ TEST_F(FieldEditor, APressOnTheFieldMovesTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, WithViewFollowingTheViewMovesToShowTheWholeField) {
+  Window* w = window_create(0, 0, 20, 5, 60, 10, nullptr, 0x07, 1, 1);
+  ASSERT_NE(w, nullptr);
+  InputField* f = field_create("Far: ", "_____");
+  ASSERT_NE(f, nullptr);
+  struct Case {
+    int follow;
+    int origin_x, origin_y;
+  } cases[] = {{0, 0, 0}, {1, 30, 3}};
+  winlib_set(SET_VIEW_FOLLOWS_CURSOR, 0);  // only the field's own following
+  for (const Case& c : cases) {
+    winlib_state.module_words[3] = static_cast<std::int16_t>(c.follow);
+    key_queue_append(13);
+    int key = 0;
+    field_edit(w, 40, 7, f, &key);
+    EXPECT_EQ(w->geometry->origin_x, c.origin_x) << c.follow;
+    EXPECT_EQ(w->geometry->origin_y, c.origin_y) << c.follow;
+  }
+  winlib_state.module_words[3] = 0;
+  field_destroy(f);
+}
+
+}  // namespace
