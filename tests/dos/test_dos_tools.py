@@ -365,14 +365,22 @@ class MoreOnTerminal(DosCase):
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "t").split("\n")
 
-    def wait_for(self, text, timeout=10):
+    def wait_until(self, ready, what, timeout=10):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             rows = self.screen()
-            if any(text in r for r in rows):
+            if ready(rows):
                 return rows
             time.sleep(0.02)
-        self.fail("%r never appeared on the screen: %r" % (text, self.screen()))
+        self.fail("%s never came on the screen: %r" % (what, self.screen()))
+
+    def wait_for(self, text):
+        return self.wait_until(lambda rows: any(text in r for r in rows), repr(text))
+
+    def wait_for_prompt_after(self, text):
+        # The prompt goes to standard error after the page: both must be there.
+        return self.wait_until(lambda rows: any(text in r for r in rows) and
+                               rows[24].rstrip() == "-- More --", "%r and the prompt" % text)
 
     def start(self, line):
         env = self.env()
@@ -382,13 +390,11 @@ class MoreOnTerminal(DosCase):
 
     def test_pages_and_goes_on_after_a_key(self):
         self.start("type long.txt | more")
-        rows = self.wait_for("-- More --")
+        rows = self.wait_for_prompt_after("line 24")
         self.assertEqual(rows[:24], ["line %02d" % i for i in range(1, 25)])
-        self.assertEqual(rows[24].rstrip(), "-- More --")
         self.tmux("send-keys", "-t", "t", "Down")  # an extended key counts as one key
-        rows = self.wait_for("line 48")
+        rows = self.wait_for_prompt_after("line 48")
         self.assertNotIn("line 49", "\n".join(rows))
-        self.assertEqual(rows[24].rstrip(), "-- More --")
         self.tmux("send-keys", "-t", "t", "x")
         rows = self.wait_for("EXIT=0")
         self.assertIn("line 60", "\n".join(rows))
