@@ -588,3 +588,33 @@ TEST_F(Menus, ADragBelowTheViewScrollsTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Menus, TheDescriptionIsHiddenWhileAProcedureOrASubmenuRuns) {
+  Menu* m = column_menu({"One", "Two"});
+  m->description_x = 0;
+  m->description_y = 24;
+  m->first_item->description = "first";
+  m->first_item->close_mode = MENU_STAYS_OPEN;
+  m->first_item->procedure = [] { calls.push_back("procedure:" + screen_row(24).substr(0, 5)); };
+  Menu* sub = menu(30, 10, 10, 1);
+  add(sub, "Sub", 1, 0, 9);
+  sub->run_procedure = [](Menu*, int starting) {
+    if (starting) calls.push_back("submenu:" + screen_row(24).substr(0, 5));
+  };
+  m->first_item->next->description = "second";
+  m->first_item->next->submenu = sub;
+  m->first_item->next->close_mode = MENU_STAYS_OPEN;
+  m->highlight_procedure = [](int arriving, Menu*, MenuItem* item) {
+    if (arriving) calls.push_back(std::string(item->text) + ":" + screen_row(24).substr(0, 5));
+  };
+  ASSERT_NE(menu_open(m), nullptr);
+  type({ENTER, KEY_DOWN, ENTER, KEY_ESC, KEY_ESC});
+  EXPECT_EQ(menu_run(m), KEY_ESC);
+  const std::vector<std::string> expected = {"One:first", "procedure:     ", "Two:secon",
+                                             "submenu:     "};
+  EXPECT_EQ(calls, expected);
+}
+
+}  // namespace
