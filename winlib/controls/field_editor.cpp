@@ -3,6 +3,7 @@
 // key. Returns to the form run how to go on.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "winlib/controls/fields_internal.h"
 
@@ -142,10 +143,9 @@ bool align_on_literal(Edit& e, int c) {
   if (seg_end >= seg_start) {
     const int typed =
         e.cursor > seg_start ? (e.cursor < seg_end + 1 ? e.cursor : seg_end + 1) - seg_start : 0;
-    char kept[256];
-    std::memcpy(kept, e.field->value + seg_start, static_cast<std::size_t>(typed));
+    const std::string kept(e.field->value + seg_start, static_cast<std::size_t>(typed));
     field_clear(e.field, seg_start, seg_end + 1);
-    std::memcpy(e.field->value + seg_end + 1 - typed, kept, static_cast<std::size_t>(typed));
+    std::memcpy(e.field->value + seg_end + 1 - typed, kept.data(), kept.size());
   }
   e.cursor = after;
   redraw(e);
@@ -357,6 +357,8 @@ void follow(const Edit& e) {
 }  // namespace
 
 int field_edit(Window* window, int column, int row, InputField* field, int* key) {
+  // Nothing to edit: a field that is gone, or a window that is.
+  if (!field_is_valid(field) || !window_is_valid(window)) return NAV_EXIT;
   Edit e{};
   e.window = window;
   e.column = column;

@@ -153,6 +153,11 @@ int field_destroy(InputField* field) {
   if (!field_check(OP_FIELD_DESTROY, field)) return -1;
   handle_list_remove(HANDLE_LIST_FIELDS, field);
   if (form_current_field == field) form_current_field = nullptr;
+  // A form must not keep an entry for a field that is gone: a later run or
+  // drawing would use the freed record.
+  for (Window* w = winlib_state.bottom; w != nullptr; w = w->above) {
+    while (form_entry_of(w, field) != nullptr) form_remove_field_entry(w, form_entry_of(w, field));
+  }
   free_field(field);
   return 0;
 }

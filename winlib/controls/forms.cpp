@@ -121,6 +121,11 @@ int form_remove_field(Window* window, InputField* field) {
     set_error(ERR_FIELD_NOT_IN_FORM);
     return -1;
   }
+  form_remove_field_entry(window, e);
+  return 0;
+}
+
+void form_remove_field_entry(Window* window, FormEntry* e) {
   if (e->previous != nullptr) {
     e->previous->next = e->next;
   } else {
@@ -129,7 +134,6 @@ int form_remove_field(Window* window, InputField* field) {
   if (e->next != nullptr) e->next->previous = e->previous;
   delete e;
   pc_near_free(sizeof(FormEntry));
-  return 0;
 }
 
 int form_draw(Window* window, InputField* field) {

@@ -280,3 +280,40 @@ TEST_F(Forms, SchemesEightToFifteenSwitchOnBrightBackgrounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, ADestroyedFieldLeavesTheFormsItWasIn) {
+  Window* w = plain(0, 0, 40, 5);
+  InputField* a = field_create("A: ", "__");
+  InputField* b = field_create("B: ", "__");
+  ASSERT_EQ(form_place_field(w, 0, 0, a), 0);
+  ASSERT_EQ(form_place_field(w, 0, 1, b), 0);
+  ASSERT_EQ(field_destroy(a), 0);
+  ASSERT_NE(w->form_entries, nullptr);
+  EXPECT_EQ(w->form_entries->field, b);
+  EXPECT_EQ(w->form_entries->next, nullptr);
+  key_queue_append('x');
+  key_queue_append(13);
+  EXPECT_EQ(form_run(w, nullptr), 13);
+  field_destroy(b);
+  EXPECT_EQ(w->form_entries, nullptr);
+  EXPECT_EQ(form_run(w, nullptr), -1);
+  EXPECT_EQ(winlib_state.last_error, ERR_NO_FORM);
+}
+
+TEST_F(ControlsTest, APointAlignsALongSegment) {
+  Window* w = plain(0, 0, 80, 3);
+  const std::string templ = std::string(300, '_') + "." + "__";
+  InputField* f = field_create("", templ.c_str());
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 290; ++i) front.key('7');
+  front.key('.').key(13);
+  int key = 0;
+  EXPECT_EQ(field_edit(w, 0, 0, f, &key), NAV_NEXT);
+  EXPECT_EQ(std::string(f->value).substr(0, 10), std::string(10, ' '));
+  EXPECT_EQ(std::string(f->value).substr(10, 290), std::string(290, '7'));
+  field_destroy(f);
+}
+
+}  // namespace
