@@ -11,15 +11,12 @@ bool in_list(const HotKey* entry) {
   return false;
 }
 
-// A key bound to a window applies while the scope is that window or one of
-// its descendants (or while no scope is set).
+// A key bound to a window applies while no scope is set, or while the scope
+// is that window or one of its ancestors: as with mouse regions, a scope
+// admits its own family and keeps out the windows around it.
 bool applies(const HotKey* entry) {
-  if (entry->window == nullptr || winlib_state.scope_window == nullptr) return true;
-  for (const Window* w = winlib_state.scope_window; w != nullptr; w = w->parent) {
-    if (w == entry->window) return true;
-    if (!window_is_valid(w)) break;
-  }
-  return false;
+  if (entry->window == nullptr) return true;
+  return within_scope(entry->window);
 }
 
 }  // namespace

@@ -93,32 +93,45 @@ TEST_F(HotKeys, TheEnableCountSwitchesHotKeysOffAndOn) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
-TEST_F(HotKeys, AKeyBoundToAWindowWorksWhileTheScopeIsThatWindowOrInsideIt) {
+TEST_F(HotKeys, AKeyBoundToAWindowWorksWhileTheScopeIsThatWindowOrAboveIt) {
   Window* dialog = bordered(5, 5, 20, 5, 20, 5);
   Window* inner = bordered(7, 7, 5, 1, 5, 1);
+  Window* innermost = bordered(8, 7, 2, 1, 2, 1);
   Window* elsewhere = bordered(40, 15, 10, 3, 10, 3);
   ASSERT_EQ(window_attach(dialog, inner, nullptr), 0);
-  ASSERT_EQ(hotkey_add('k', first, dialog), 0);
-  ASSERT_EQ(hotkey_add('k', other, nullptr), 0);  // newest: comes first, but has no window
-  ASSERT_EQ(hotkey_remove('k', nullptr), 0);
-  ASSERT_EQ(hotkey_add('j', first, dialog), 0);
+  ASSERT_EQ(window_attach(inner, innermost, nullptr), 0);
+  ASSERT_EQ(hotkey_add('j', first, inner), 0);
+  ASSERT_EQ(hotkey_add('u', second, nullptr), 0);
   struct Case {
     const char* name;
     Window* scope;
     int taken;
   };
   const Case cases[] = {
-      {"no scope", nullptr, 1},
-      {"the window", dialog, 1},
-      {"its child", inner, 1},
-      {"another window", elsewhere, 0},
+      {"no scope", nullptr, 1},    {"the window", inner, 1},         {"its parent", dialog, 1},
+      {"its child", innermost, 0}, {"another window", elsewhere, 0},
   };
   for (const Case& c : cases) {
     calls.clear();
     set_scope_window(c.scope);
     EXPECT_EQ(hotkey_dispatch('j'), c.taken) << c.name;
     EXPECT_EQ(calls.size(), static_cast<std::size_t>(c.taken)) << c.name;
+    EXPECT_EQ(hotkey_dispatch('u'), 1) << c.name << ": a key with no window always works";
   }
+  set_scope_window(nullptr);
+}
+
+TEST_F(HotKeys, ABindingSkippedForItsWindowLetsAnOtherBindingOfTheKeyTakeIt) {
+  Window* dialog = bordered(5, 5, 20, 5, 20, 5);
+  Window* elsewhere = bordered(40, 15, 10, 3, 10, 3);
+  ASSERT_EQ(hotkey_add('k', other, nullptr), 0);
+  ASSERT_EQ(hotkey_add('k', first, dialog), 0);  // newest: tried first
+  calls.clear();
+  set_scope_window(elsewhere);
+  EXPECT_EQ(hotkey_dispatch('k'), 1);
+  set_scope_window(dialog);
+  EXPECT_EQ(hotkey_dispatch('k'), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"other", "first"}));
   set_scope_window(nullptr);
 }
 
