@@ -125,13 +125,15 @@ int copy_command(const std::vector<std::string>& args, ToolIO io) {
       count_line(io, copied);
       return 1;
     }
-    if (same_file(src.dos_path, src.host_path, full, host)) {
+    // A target that does not exist cannot be the source.
+    std::uint8_t attrib = 0;
+    bool target_exists = dos_get_attrib(full, attrib);
+    if (target_exists && same_file(src.dos_path, src.host_path, full, host)) {
       std::fprintf(io.err, "File cannot be copied onto itself\n");
       count_line(io, copied);
       return 1;
     }
-    std::uint8_t attrib = 0;
-    if (dos_get_attrib(full, attrib) && (attrib & (ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM))) {
+    if (target_exists && (attrib & (ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM))) {
       std::fprintf(io.err, "Access denied - %s\n", shown_target.c_str());
       count_line(io, copied);
       return 1;

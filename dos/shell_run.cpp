@@ -15,12 +15,20 @@ namespace {
 constexpr const char* BAD_COMMAND = "Bad command or file name\n";
 
 // Opens a redirection target; nullptr with the message written when it fails.
-std::FILE* open_redirection(const std::string& name, const char* mode, bool input) {
+// Output to NUL from a command that runs inside this process needs no device.
+std::FILE* open_redirection(const std::string& name, const char* mode, bool input,
+                            bool in_process) {
   std::uint8_t attrib = 0;
   bool nul = is_nul_device(name);
+  if (nul && !input && in_process) return dos_open_discard();
   // A read-only file is never written, whoever runs the command.
   if (!input && !nul && dos_get_attrib(name, attrib) && (attrib & ATTR_READONLY)) {
     std::fprintf(stderr, "File creation error - %s\n", name.c_str());
+    return nullptr;
+  }
+  // A directory opens, but holds no text to read.
+  if (input && !nul && dos_get_attrib(name, attrib) && (attrib & ATTR_DIRECTORY)) {
+    std::fprintf(stderr, "File not found - %s\n", name.c_str());
     return nullptr;
   }
   std::FILE* f = nul ? dos_open_null(mode) : dos_open_file(name, mode);
@@ -51,9 +59,11 @@ int shell_run_line(std::string_view line) {
     return 1;
   }
   Redirections r;
-  if (parsed.has_input && !(r.in = open_redirection(parsed.input, "rb", true))) return 1;
+  bool in_process = parsed.commands.size() == 1 && is_internal_command(parsed.commands[0][0]);
+  if (parsed.has_input && !(r.in = open_redirection(parsed.input, "rb", true, in_process)))
+    return 1;
   if (parsed.has_output &&
-      !(r.out = open_redirection(parsed.output, parsed.append ? "ab" : "wb", false)))
+      !(r.out = open_redirection(parsed.output, parsed.append ? "ab" : "wb", false, in_process)))
     return 1;
   if (parsed.commands.empty()) return 0;
 

@@ -38,7 +38,19 @@ std::vector<SourceFile> find_source_files(std::string_view given, bool& given_wa
   if (given.empty() || !dos_full_path(given, full)) return found;
   std::string pattern = full;
   std::string shown_dir = path_dir_part(given);
-  if (!dos_has_wildcards(given) && is_directory(full)) {
+  FindRecord rec;
+  bool wild = dos_has_wildcards(given);
+  if (!wild && dos_find_first(full, 0, rec) == 0) {
+    // One file (no directory passes mask 0): no second search for it.
+    SourceFile f;
+    f.name = rec.name;
+    f.dos_path = path_dir_part(full) + f.name;
+    f.shown = shown_dir + f.name;
+    if (dos_find_host_path(rec, f.host_path) || dos_host_path(f.dos_path, f.host_path))
+      found.push_back(std::move(f));
+    return found;
+  }
+  if (!wild && is_directory(full)) {
     given_was_dir = true;
     if (pattern.back() != '\\') pattern.push_back('\\');
     pattern += "*.*";
@@ -46,14 +58,13 @@ std::vector<SourceFile> find_source_files(std::string_view given, bool& given_wa
     if (shown_dir.back() != '\\' && shown_dir.back() != ':') shown_dir.push_back('\\');
   }
   std::string dir = path_dir_part(pattern);
-  FindRecord rec;
   // Mask 0: normal and read-only files only.
   for (int r = dos_find_first(pattern, 0, rec); r == 0; r = dos_find_next(rec)) {
     SourceFile f;
     f.name = rec.name;
     f.dos_path = dir + f.name;
     f.shown = shown_dir + f.name;
-    if (!dos_host_path(f.dos_path, f.host_path)) continue;
+    if (!dos_find_host_path(rec, f.host_path) && !dos_host_path(f.dos_path, f.host_path)) continue;
     found.push_back(std::move(f));
   }
   return found;

@@ -228,6 +228,9 @@ int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* inpu
 unsigned long dos_process_count();
 // The host's null device opened with C stdio.
 std::FILE* dos_open_null(const char* mode);
+// A stream for output that goes nowhere, with no file behind it (no
+// descriptor, no system calls): only for writers inside this process.
+std::FILE* dos_open_discard();
 // The host path of the running program.
 std::string dos_self_host_path();
 // True when the C stream is a terminal.

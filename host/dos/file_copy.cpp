@@ -62,6 +62,10 @@ CopyStatus copy_data(int in, int out, int& err) {
     if (n == 0) return CopyStatus::ok;
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        // Opened not blocking (see dos_copy_file): blocking from now on.
+        if (fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK) == 0) continue;
+      }
       err = errno;
       return CopyStatus::read_error;
     }
@@ -185,7 +189,8 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     close(in);
     return fail(CopyStatus::source_error);
   }
-  fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  // A regular file reads alike with or without O_NONBLOCK; the read loop
+  // clears it should the file system ever ask to wait.
   mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IWUSR;
   std::string dir = directory_of(target);
   CopySignalGuard guard;

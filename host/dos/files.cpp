@@ -41,10 +41,21 @@ bool dos_get_attrib(std::string_view path, std::uint8_t& attrib) {
   std::string full, host;
   if (!dos_full_path(path, full)) return false;
   while (full.size() > 3 && full.back() == '\\') full.pop_back();
-  if (!dos_host_path(full, host)) return false;
   std::size_t slash = full.rfind('\\');
   std::string_view name =
       full.size() == 3 ? std::string_view() : std::string_view(full).substr(slash + 1);
+  if (name.empty()) {
+    if (!dos_host_path(full, host)) return false;
+  } else {
+    // The directory's index tells a missing name without a look at the entry.
+    const DirNames* names = nullptr;
+    if (!dos_name_fits(name) ||
+        !resolve_dos_dir(std::string_view(full).substr(0, slash + 1), host, names))
+      return false;
+    const DirName* found = names ? dir_names_resolve(*names, name) : nullptr;
+    if (names && !found) return false;
+    host = host_join(host, found ? std::string_view(found->name) : name);
+  }
   EntryInfo info;
   if (!read_entry(host, name, info)) return false;
   attrib = info.attrib;

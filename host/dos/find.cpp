@@ -1,5 +1,6 @@
 // Directory search: find first, find next, close.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,12 @@ bool advance(FindRecord& rec) {
     path = s.host_dir;
     if (path.back() != '/') path += '/';
     path += entry.name;
+    // Of an entry of unknown kind, a directory search needs only its kind
+    // first: a plain file is passed over without its attributes.
+    struct stat st {};
+    if (s.only_dirs && entry.type == DT_UNKNOWN &&
+        (lstat(path.c_str(), &st) != 0 || (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
+      continue;
     if (read_entry(path, entry.name, info) && wanted(s, info)) {
       fill(rec, entry.name, info);
       return true;

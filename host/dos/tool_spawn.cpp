@@ -134,6 +134,14 @@ std::FILE* dos_open_null(const char* mode) {
   return std::fopen("/dev/null", mode);
 }
 
+std::FILE* dos_open_discard() {
+  cookie_io_functions_t discard{};
+  discard.write = [](void*, const char*, size_t size) -> ssize_t {
+    return static_cast<ssize_t>(size);
+  };
+  return fopencookie(nullptr, "w", discard);
+}
+
 std::string dos_self_host_path() {
   std::vector<char> buffer(4096);
   ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
