@@ -360,3 +360,31 @@ TEST_F(ControlsTest, WithViewFollowingTheViewMovesToShowTheWholeField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, InsertModeShowsAHalfHeightCursorWhileEditing) {
+  Window* w = plain(0, 0, 40, 3);
+  window_set_cursor_shape(w, 6, 7);
+  InputField* f = field_create("X: ", "____");
+  ASSERT_EQ(form_place_field(w, 0, 0, f), 0);
+  PcDisplay overwrite{}, insert{};
+  front.idle(2)
+      .call([&] { overwrite = pc_display(); })
+      .key(0x5200)
+      .idle(2)
+      .call([&] { insert = pc_display(); })
+      .key(0x5200)
+      .key(13);
+  EXPECT_EQ(form_run(w, nullptr), 13);
+  EXPECT_EQ(overwrite.cursor_start, 6);
+  EXPECT_TRUE(overwrite.cursor_visible);
+  EXPECT_EQ(overwrite.cursor_col, 3);
+  EXPECT_EQ(insert.cursor_start, 3);
+  EXPECT_EQ(insert.cursor_end, 7);
+  EXPECT_EQ(w->geometry->cursor_start, 6);    // the window's own shape again
+  EXPECT_FALSE(pc_display().cursor_visible);  // the run gave the cursor back
+  EXPECT_EQ(field_insert_mode, 0);
+}
+
+}  // namespace
