@@ -4,7 +4,9 @@
 // every key and mouse event it receives on row 24 ("key 3B00h", "mouse F011h
 // 10 5") until Esc comes twice in a row. Row 23 counts the events, row 22 the
 // presses and releases of each button. With TERMCHECK_COMMAND set, F12 runs
-// that command with the terminal handed back meanwhile.
+// that command with the terminal handed back meanwhile. With
+// TERMCHECK_NO_FAR_MEMORY set, it starts the window library with no far
+// memory, which ends the program with the library's message.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "host/pc/pc.h"
 #include "host/term/term.h"
 #include "winlib/input/input.h"
+#include "winlib/screen/screen.h"
 
 namespace {
 
@@ -165,6 +168,10 @@ int main() {
   }
   draw_screen();
   show_counts(watch);
+  if (std::getenv("TERMCHECK_NO_FAR_MEMORY") != nullptr) {
+    pc_set_far_budget(0);
+    winlib_start();  // does not come back
+  }
   int escapes = 0;
   while (escapes < 2) {
     int key = read_key();

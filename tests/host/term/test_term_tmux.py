@@ -154,12 +154,12 @@ class Tmux:
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class TermcheckTest(unittest.TestCase):
-    def start(self, width=80, height=25, prefix=""):
+    def start(self, width=80, height=25, prefix="", wait=True):
         self.assertTrue(os.path.exists(TERMCHECK), TERMCHECK)
         self.tmux = Tmux(width, height)
         self.addCleanup(self.tmux.close)
         self.tmux.type_line(prefix + "%s; echo status $?; stty -a | tr ';' '\\n' | grep -w -o -e -echo -e echo -e -icanon -e icanon | tr '\\n' ' '; echo" % TERMCHECK)
-        if width >= 80 and height >= 25:
+        if wait and width >= 80 and height >= 25:
             self.wait_for_line(0, "KELDAR terminal check")
         self.events = 0
         return self.tmux
@@ -351,6 +351,21 @@ class TermcheckTest(unittest.TestCase):
         self.assertEqual(tmux.flag("mouse_any_flag"), "0", "mouse reporting off")
         self.assertEqual(tmux.flag("mouse_sgr_flag"), "0", "SGR mouse off")
         self.assertEqual(tmux.flag("wrap_flag"), "1", "automatic margins back on")
+
+    def test_a_fatal_library_message_is_left_on_the_normal_screen(self):
+        # The screen is drawn, then the library's start-up fails at once.
+        tmux = self.start(prefix="TERMCHECK_NO_FAR_MEMORY=1 ", wait=False)
+        tmux.wait_for(lambda: "icanon" in tmux.text(), "stty output")
+        lines = [line.rstrip() for line in tmux.lines()]
+        message = "ERROR-Insufficient far memory for window library use"
+        self.assertIn(message, lines)
+        self.assertEqual(lines[lines.index(message) + 1], "status 0")
+        text = tmux.text().split("\nstatus ", 1)[1]
+        self.assertNotIn("-echo", text)
+        self.assertNotIn("-icanon", text)
+        self.assertEqual(tmux.flag("alternate_on"), "0")
+        self.assertEqual(tmux.flag("mouse_any_flag"), "0")
+        self.assertEqual(tmux.flag("cursor_flag"), "1")
 
     def test_sigterm_restores_the_terminal(self):
         tmux = self.start()
