@@ -334,6 +334,53 @@ TEST_F(ScrollBars, TheBarFollowsItsParentsMovesResizesAndVisibility) {
   EXPECT_NE(other, nullptr);
 }
 
+TEST_F(ScrollBars, TheParentHandlerMovesAndResizesEachKindOfBar) {
+  struct Case {
+    const char* name;
+    int vertical;
+    int op, a, b, c, d;
+    int x, y, length;
+  };
+  // The parent's view at (10, 5), 40 x 10: the vertical bar at (50, 5), 10
+  // long, the horizontal one at (10, 15), 40 long.
+  const Case cases[] = {
+      {"vertical, view wider by -5 and higher by 2", 1, WEV_RESIZE_VIEW, -5, 2, 0, 0, 45, 5, 12},
+      {"vertical, view lower by 3", 1, WEV_RESIZE_VIEW, 0, -3, 0, 0, 50, 5, 7},
+      {"horizontal, view narrower by 10, higher by 1", 0, WEV_RESIZE_VIEW, -10, 1, 0, 0, 10, 16,
+       30},
+      {"vertical, moved (2, 1) and resized (-5, -2)", 1, WEV_MOVE_RESIZE, 2, 1, -5, -2, 47, 6, 8},
+      {"horizontal, moved (2, 1) and resized (5, -2)", 0, WEV_MOVE_RESIZE, 2, 1, 5, -2, 12, 14, 45},
+  };
+  for (const Case& c : cases) {
+    Window* parent = bordered(10, 5, 40, 10, 40, 100);
+    Window* bar = scrollbar_create(parent, c.vertical, nullptr);
+    ASSERT_NE(bar, nullptr) << c.name;
+    EXPECT_EQ(scrollbar_parent_handler(bar, c.op, WEV_BEFORE, c.a, c.b, c.c, c.d), 1) << c.name;
+    EXPECT_EQ(scrollbar_parent_handler(bar, c.op, WEV_AFTER, c.a, c.b, c.c, c.d), 1) << c.name;
+    const ViewGeometry* g = bar->geometry;
+    EXPECT_EQ(g->x, c.x) << c.name;
+    EXPECT_EQ(g->y, c.y) << c.name;
+    EXPECT_EQ(c.vertical ? g->view_h : g->view_w, c.length) << c.name;
+    EXPECT_EQ(c.vertical ? g->content_h : g->content_w, c.length) << c.name;
+    EXPECT_EQ(c.vertical ? g->view_w : g->view_h, 1) << c.name;
+    // Redrawn at its new place and length: the two arrows at its ends.
+    const int last_x = c.vertical ? c.x : c.x + c.length - 1;
+    const int last_y = c.vertical ? c.y + c.length - 1 : c.y;
+    EXPECT_EQ(screen_char(c.x, c.y), c.vertical ? 24 : 27) << c.name;
+    EXPECT_EQ(screen_char(last_x, last_y), c.vertical ? 25 : 26) << c.name;
+    window_close(parent);
+  }
+  Window* parent = bordered(10, 5, 40, 10, 40, 100);
+  Window* bar = scrollbar_create(parent, 1, nullptr);
+  EXPECT_EQ(scrollbar_parent_handler(bar, WEV_MOVE_RESIZE, WEV_BEFORE, 40, 0, 0, 0), -1)
+      << "the bar would leave the screen";
+  EXPECT_EQ(scrollbar_parent_handler(bar, WEV_RESIZE_VIEW, WEV_BEFORE, 0, 11, 0, 0), -1)
+      << "the bar would reach below the screen";
+  scrollbar_setting(bar, BAR_FOLLOWS_PARENT, 0);
+  EXPECT_EQ(scrollbar_parent_handler(bar, WEV_MOVE_RESIZE, WEV_BEFORE, 40, 0, 0, 0), 1)
+      << "a bar that does not follow agrees to anything";
+}
+
 TEST_F(ScrollBars, ClosingTheParentClosesTheBarAndFreesItsRecord) {
   Window* keep = bordered(60, 20, 5, 1, 5, 1);
   const std::size_t near_before = pc_near_in_use();
