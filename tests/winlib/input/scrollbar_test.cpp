@@ -484,6 +484,40 @@ TEST_F(ScrollBars, ABarClosedOnItsOwnCanBeMadeAgain) {
   EXPECT_EQ(winlib_state.last_error, ERR_BAR_EXISTS);
 }
 
+TEST_F(ScrollBars, TheTwelveFieldsTakeTheirStartFromTheLibrarySettings) {
+  winlib_settings.values[SET_BAR_THUMB_ATTR] = 0x2A;
+  winlib_settings.values[SET_BAR_TRACK_ATTR] = 0x3B;
+  winlib_settings.values[SET_BAR_END_ATTR] = 0x4C;
+  winlib_settings.values[SET_BAR_REPEAT_MS] = 70;
+  Window* bar = nullptr;
+  parent_with_bar(10, 100, &bar);
+  struct Case {
+    int field;
+    const char* name;
+    int initial;
+  };
+  const Case cases[] = {
+      {BAR_END_GLYPH, "end glyph", 25},      {BAR_START_GLYPH, "start glyph", 24},
+      {BAR_THUMB_GLYPH, "thumb glyph", 178}, {BAR_TRACK_GLYPH, "track glyph", 176},
+      {BAR_REPEAT_MS, "repeat", 70},         {BAR_FIRST_DELAY_MS, "first delay", 280},
+      {BAR_END_ATTR, "end attr", 0x4C},      {BAR_START_ATTR, "start attr", 0x4C},
+      {BAR_THUMB_ATTR, "thumb attr", 0x2A},  {BAR_TRACK_ATTR, "track attr", 0x3B},
+      {BAR_FOLLOWS_PARENT, "follows", 1},    {BAR_FOLLOW_CURSOR, "follow cursor", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scrollbar_setting(bar, c.field, -1), c.initial) << c.name;
+  EXPECT_EQ(screen_attr(50, 5), 0x4C) << "start arrow";
+  EXPECT_EQ(screen_attr(50, 6), 0x2A) << "thumb";
+  EXPECT_EQ(screen_attr(50, 7), 0x3B) << "track";
+  EXPECT_EQ(screen_attr(50, 14), 0x4C) << "end arrow";
+  // Each field keeps what it is given, apart from the others.
+  for (const Case& c : cases) {
+    EXPECT_EQ(scrollbar_setting(bar, c.field, 200 + c.field), c.initial) << c.name;
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(scrollbar_setting(bar, c.field, -1), 200 + c.field) << c.name;
+  }
+}
+
 TEST_F(ScrollBars, SettingsOfABar) {
   Window* bar = nullptr;
   Window* parent = parent_with_bar(10, 100, &bar);
