@@ -444,6 +444,16 @@ class Redirection(DosCase):
                 for n, data in files.items():
                     self.assertEqual(self.read(n), data)
 
+    def test_a_directory_is_no_redirection_file(self):
+        self.write("a.txt", b"alpha\n")
+        os.mkdir(self.path("sub"))
+        for line, message in [("more < sub", b"File not found - sub\n"),
+                              ("type a.txt | more < sub\\", b"File not found - sub\\\n"),
+                              ("type a.txt > sub", b"File creation error - sub\n")]:
+            with self.subTest(line=line):
+                r = self.run_line(line)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (1, b"", message))
+
     def test_output_to_a_full_disk_is_a_failure(self):
         small = os.path.join(self._tmp.name, "small")
         os.mkdir(small)
