@@ -414,3 +414,42 @@ TEST_F(WindowComposition, TheCursorFoundAtStartUpStaysWhenAListenerClosesTheLast
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowComposition, OutputThroughTheStackMatchesARecomposedScreen) {
+  Window* base = make(0, 0, 80, 25, nullptr, 0x1F);
+  struct Layer {
+    int x, y, w, h;
+    std::uint16_t style;
+    std::uint8_t sides, shadow_attr, mask, col_char;
+  } layers[] = {
+      {10, 5, 20, 6, BOX_SINGLE, SHADOW_BELOW_RIGHT, 0x08, 0xFF, 0},
+      {28, 9, 15, 5, BOX_DOUBLE, SHADOW_ABOVE | SHADOW_LEFT, 0x40, 0x70, 0},
+      {12, 11, 10, 3, BORDER_NONE, SHADOW_LEFT, 0x07, 0xFF, 177},
+      {40, 2, 12, 4, BOX_SINGLE, SHADOW_ABOVE, 0x05, 0x0F, 0},
+  };
+  for (const Layer& l : layers) {
+    FrameTemplate frame = single_border();
+    frame.style = l.style;
+    frame = with_shadow(frame, l.sides, l.shadow_attr);
+    frame.shadow_mask = l.mask;
+    frame.shadow_col_char = l.col_char;
+    ASSERT_NE(make(l.x, l.y, l.w, l.h, &frame, 0x2E), nullptr);
+  }
+  // Every cell of the bottom window written through the stack, in two colours.
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) {
+      window_set_attr(base, (row + col) % 2 != 0 ? 0x1A : 0x4C);
+      window_put_char(base, col, row, static_cast<std::uint8_t>('a' + (row * 80 + col) % 26));
+    }
+  }
+  std::vector<std::uint16_t> written = screen_cells();
+  screen_redraw();
+  std::vector<std::uint16_t> recomposed = screen_cells();
+  for (int i = 0; i < 80 * 25; ++i) {
+    EXPECT_EQ(written[i], recomposed[i]) << "column " << i % 80 << ", row " << i / 80;
+  }
+}
+
+}  // namespace
