@@ -78,7 +78,8 @@ class DosCase(unittest.TestCase):
 
 class Copy(DosCase):
     SPECIAL_NAMES = ["a & touch x", "two  blanks.txt", "100% done.txt", "caret^name.txt",
-                     "a&b.txt", "semi;colon,comma=eq+plus.txt", "%PATH%.txt", "^&^.txt"]
+                     "a&b.txt", "semi;colon,comma=eq+plus.txt", "%PATH%.txt", "^&^.txt",
+                     " leading blank.txt", "trailing blank.txt "]
 
     def test_names_with_special_characters_copy_exactly_and_run_nothing(self):
         for name in self.SPECIAL_NAMES:
