@@ -276,6 +276,14 @@ class Prompts(FrontCase):
         self.assertFalse(self.tree.exists("B/TWO.TXT"))
         self.assertTrue(r.out.endswith(STILL_DIFFERENT), r)
 
+    def test_each_byte_is_a_keystroke_and_a_line_feed_answers_n(self):
+        self.two_new_files()
+        r = self.keldar("C:\\A", "C:\\B", answers="y\ny\n")
+        self.assertEqual(r.code, 0, r)
+        self.assertIn("\nCopy C:\\A\\TWO.TXT to C:\\B\\TWO.TXT? [yn!]n\r\n", r.err, r)
+        self.assertTrue(self.tree.exists("B/ONE.TXT"))
+        self.assertFalse(self.tree.exists("B/TWO.TXT"))
+
     def test_other_keys_ring_the_bell_without_repeating_the_question(self):
         self.two_new_files()
         r = self.keldar("C:\\A", "C:\\B", answers="\rx Yn")
