@@ -322,3 +322,39 @@ TEST_F(ControlsTest, ACallbackFindsItsItem) {
 }
 
 }  // namespace
+
+namespace {
+
+int refusing_handler(ControlItem* item, int message, InputEvent* event) {
+  if (message == MSG_DELETE) return 1;
+  return button_handler(item, message, event);
+}
+int draws = 0;
+void counting_draw(ControlItem*) {
+  ++draws;
+}
+
+TEST_F(ControlsTest, HandlersCanRefuseADeleteAndDrawProceduresReplaceTheDrawing) {
+  Window* w = plain(0, 0, 30, 5);
+  ControlItem* b = button_add(w, "~Keep", 0, 0, 'k', 0);
+  ASSERT_NE(b, nullptr);
+  winlib_state.last_error = 0;
+  EXPECT_EQ(item_set_handler(b, nullptr), -1);
+  EXPECT_EQ(winlib_state.last_error, ERR_NULL_PROCEDURE);
+  EXPECT_EQ(item_set_draw(b, nullptr), -1);
+  EXPECT_EQ(winlib_state.last_error, ERR_NULL_PROCEDURE);
+  ASSERT_EQ(item_set_handler(b, refusing_handler), 0);
+  EXPECT_EQ(item_delete(b), -1);
+  EXPECT_EQ(item_by_index(w, 0), b);
+  ASSERT_EQ(item_set_draw(b, counting_draw), 0);
+  draws = 0;
+  EXPECT_EQ(item_redraw(b), 0);
+  EXPECT_EQ(item_set_property(b, PROP_FOCUSED, 1, 1), 0);
+  EXPECT_EQ(draws, 2);
+  // An unknown property with the redraw flag: drawn, then 59.
+  EXPECT_EQ(item_set_property(b, 50, 1, 1), -1);
+  EXPECT_EQ(draws, 3);
+  EXPECT_EQ(winlib_state.last_error, ERR_PROPERTY);
+}
+
+}  // namespace
