@@ -444,12 +444,23 @@ TEST_F(WindowComposition, OutputThroughTheStackMatchesARecomposedScreen) {
       window_put_char(base, col, row, static_cast<std::uint8_t>('a' + (row * 80 + col) % 26));
     }
   }
-  std::vector<std::uint16_t> written = screen_cells();
-  screen_redraw();
-  std::vector<std::uint16_t> recomposed = screen_cells();
-  for (int i = 0; i < 80 * 25; ++i) {
-    EXPECT_EQ(written[i], recomposed[i]) << "column " << i % 80 << ", row " << i / 80;
-  }
+  auto expect_recomposed = [&](const char* what) {
+    std::vector<std::uint16_t> written = screen_cells();
+    screen_redraw();
+    std::vector<std::uint16_t> recomposed = screen_cells();
+    for (int i = 0; i < 80 * 25; ++i) {
+      EXPECT_EQ(written[i], recomposed[i]) << what << ": column " << i % 80 << ", row " << i / 80;
+    }
+  };
+  expect_recomposed("single cells");
+  window_set_attr(base, 0x3B);
+  window_set_cursor(base, 0, 3);
+  for (int i = 0; i < 12; ++i) window_printf(base, "teletype line %d over the windows\r\n", i);
+  expect_recomposed("teletype text");
+  window_fill_cells(base, 5, 4, 60, 15, '%', 0x5D);
+  expect_recomposed("a fill of several rows");
+  window_fill_attrs(base, 0, 12, 79, 12, 0x6E);
+  expect_recomposed("a fill of one row");
 }
 
 }  // namespace
