@@ -42,9 +42,15 @@ int help_key_field(int key, const char* help_topic) {
 int help_key_item(int key, Window* window, int item_x, int item_y, const char* help_topic) {
   if (!is_help_key(key)) return 0;
   if (help_hook == nullptr) return 1;
-  std::int16_t& active = winlib_state.module_words[WORD_HELP_ACTIVE];
-  const std::int16_t saved = active;
-  active = 1;
+  // The flag is put back also when the hook leaves by an exception (a
+  // restart point).
+  struct RestoreFlag {
+    std::int16_t& flag;
+    std::int16_t saved;
+    ~RestoreFlag() { flag = saved; }
+  } restore{winlib_state.module_words[WORD_HELP_ACTIVE],
+            winlib_state.module_words[WORD_HELP_ACTIVE]};
+  restore.flag = 1;
   if (window_is_valid(window)) {
     ViewGeometry* g = window->geometry;
     if (item_x >= 0 && item_y >= 0 && item_x < g->content_w && item_y < g->content_h) {
@@ -54,7 +60,6 @@ int help_key_item(int key, Window* window, int item_x, int item_y, const char* h
     place_hardware_cursor(g->x + g->cursor_x - g->origin_x, g->y + g->cursor_y - g->origin_y);
   }
   help_hook(help_topic);
-  active = saved;
   return 1;
 }
 

@@ -81,9 +81,17 @@ int hotkey_dispatch(int key) {
     if (entry->busy) return 0;
     if (entry->procedure == nullptr) return 1;
     entry->busy = 1;
-    entry->procedure(key);
-    // The procedure may have removed its own entry.
-    if (in_list(entry)) entry->busy = 0;
+    {
+      // Clears the mark also when the procedure leaves by an exception (a
+      // restart point); it may have removed its own entry.
+      struct ClearBusy {
+        HotKey* entry;
+        ~ClearBusy() {
+          if (in_list(entry)) entry->busy = 0;
+        }
+      } clear{entry};
+      entry->procedure(key);
+    }
     return 1;
   }
   return 0;

@@ -23,8 +23,12 @@ void run_idle_hook() {
   std::int16_t& busy = winlib_state.module_words[WORD_IDLE_BUSY];
   if (idle_hook == nullptr || busy != 0) return;
   busy = 1;
+  // Cleared also when the hook leaves by an exception (a restart point).
+  struct ClearBusy {
+    std::int16_t& busy;
+    ~ClearBusy() { busy = 0; }
+  } clear{busy};
   idle_hook(winlib_state.keys_read, winlib_state.mouse_events_queued);
-  busy = 0;
 }
 
 }  // namespace

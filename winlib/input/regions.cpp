@@ -151,14 +151,22 @@ int region_dispatch(InputEvent* event) {
   if (region == nullptr || region->procedure == nullptr || region->busy) return 0;
   Window* window = event->window;
   if (!within_scope(window)) return 0;
-  const std::uint16_t busy = ++region->busy;
-  const RegionProcedure procedure = region->procedure;
-  procedure(event);
-  // The procedure may have closed its window or removed its region: touch
-  // nothing that may be gone.
-  if (!window_is_valid(window)) return 1;
-  if (region_in_list(window, region) && region->busy == busy && region->procedure == procedure) {
-    --region->busy;
-  }
+  // The busy mark is taken off also when the procedure leaves by an
+  // exception (a restart point). The procedure may have closed its window or
+  // removed its region: touch nothing that may be gone.
+  struct ClearBusy {
+    Window* window;
+    MouseRegion* region;
+    std::uint16_t busy;
+    RegionProcedure procedure;
+    ~ClearBusy() {
+      if (!window_is_valid(window)) return;
+      if (region_in_list(window, region) && region->busy == busy &&
+          region->procedure == procedure) {
+        --region->busy;
+      }
+    }
+  } clear{window, region, ++region->busy, region->procedure};
+  clear.procedure(event);
   return 1;
 }
