@@ -559,7 +559,8 @@ int window_implode(Window* window, int style, int delay_ms);
 int window_is_valid(const Window* handle);               // 1 when in the stack
 int window_is_family(const Window* window, const Window* other);  // other is it or a child
 Window* window_below(Window* window);
-// Operation 116: code 8, or 57 when the child has a parent already.
+// Operation 116: code 8 (also for a parent that is the child or one of its
+// own children), or 57 when the child has a parent already.
 int window_attach(Window* parent, Window* child, WindowEventRoutine parent_handler);
 int window_detach(Window* child);  // operation 117: code 56 when not in the parent's list
 Window* window_parent(Window* window);        // operation 118
