@@ -96,7 +96,8 @@ class SyncCase(KeldarCase):
         at = 0
         for part in parts:
             found = text.find(part, at)
-            self.assertNotEqual(found, -1, "%s: %r missing (in order) from\n%s" % (name, part, text))
+            self.assertNotEqual(found, -1,
+                                "%s: %r missing (in order) from\n%s" % (name, part, text))
             at = found + len(part)
 
     def run_ok(self, *args, **kw):
