@@ -358,3 +358,25 @@ TEST_F(ControlsTest, HandlersCanRefuseADeleteAndDrawProceduresReplaceTheDrawing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, AShadowOnTheLeftMirrorsTheFaceAndThePress) {
+  Window* w = plain(0, 0, 30, 5);
+  ControlItem* b = button_add(w, "OK", 5, 1, 'o', 0x0111);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->column, 4);
+  EXPECT_EQ(b->width, 3);
+  EXPECT_EQ(b->height, 2);
+  EXPECT_EQ(ch(4, 1), 220);
+  EXPECT_EQ(text(5, 1, 2), "OK");
+  EXPECT_EQ(ch(4, 2), 223);
+  EXPECT_EQ(ch(5, 2), 223);
+  EXPECT_EQ(ch(6, 2), ' ');
+  b->pressed = 1;
+  item_redraw(b);
+  EXPECT_EQ(text(4, 1, 3), "OK ");
+  EXPECT_EQ(text(4, 2, 3), "   ");
+}
+
+}  // namespace
