@@ -51,6 +51,29 @@ class ListingTest(SyncCase):
         self.assertEqual(run.err, BANNER + "\n")
         self.assertEqual(t.snapshot(), before)
 
+    def test_the_date_decides_before_the_time_and_both_compare_unsigned(self):
+        def at(year, month, day, hour, minute):
+            return time.mktime((year, month, day, hour, minute, 0, 0, 0, -1))
+        rows = [
+            # (name, side 1 time, side 2 time, mark)
+            ("later day, earlier hour", at(2024, 3, 5, 8, 0), at(2024, 3, 4, 23, 0), "=>"),
+            ("earlier day, later hour", at(2024, 3, 4, 23, 0), at(2024, 3, 5, 8, 0), "<="),
+            ("years from 2044 on set the top bit", at(2050, 1, 1, 0, 0), at(2020, 1, 1, 0, 0),
+             "=>"),
+            ("and stay later than 2043", at(2043, 12, 31, 23, 58), at(2044, 1, 1, 0, 0), "<="),
+            ("afternoon hours set the top bit", at(2024, 3, 5, 16, 0), at(2024, 3, 5, 15, 0),
+             "=>"),
+        ]
+        for name, t1, t2, mark in rows:
+            with self.subTest(name):
+                self.reset_sides()
+                self.tree.file("A/f.txt", "1", t1)
+                self.tree.file("B/f.txt", "2", t2)
+                run = self.run_ok("A", "B", "/i")
+                self.assertEqual(run.out, header("C:\\A\\*.*", "C:\\B\\*.*")
+                                 + line(("f.txt", 1, t1), mark, ("f.txt", 1, t2)) + ARE_DIFFERENT,
+                                 name)
+
     def test_line_layout(self):
         jan5 = time.mktime((1995, 1, 5, 10, 30, 0, 0, 0, -1))
         jan4 = time.mktime((1995, 1, 4, 9, 0, 0, 0, 0, -1))
