@@ -5,7 +5,8 @@ import os
 import time
 import unittest
 
-from sync_support import (ARE_DIFFERENT, ARE_SAME, BANNER, SyncCase, header, line, stamp)
+from sync_support import (ARE_DIFFERENT, ARE_SAME, BANNER, SyncCase, copied, header, line,
+                          stamp)
 
 
 class ListingTest(SyncCase):
@@ -132,6 +133,29 @@ class ListingTest(SyncCase):
         self.assertEqual(run.out, header("C:\\A\\*.*", "C:\\B\\*.*", quiet=True)
                          + line(("new.txt", 1, stamp(1)), "", None)
                          + "... file C:\\A\\new.txt copied to C:\\B\\new.txt\n")
+
+    def test_quiet_lists_only_what_the_filters_let_through(self):
+        pair = line(("p.txt", 3, stamp(5)), "=>", ("p.txt", 3, stamp(0)))
+        new = line(("n.txt", 1, stamp(1)), "", None)
+        quiet_header = header("C:\\A\\*.*", "C:\\B\\*.*", quiet=True)
+        rows = [
+            (["/q", "/y"], new + copied("C:\\A\\n.txt", "C:\\B\\n.txt")
+             + pair + copied("C:\\A\\p.txt", "C:\\B\\p.txt")),
+            (["/q", "/c", "/y"], pair + copied("C:\\A\\p.txt", "C:\\B\\p.txt")),
+            (["/q", "/n", "/y"], new + copied("C:\\A\\n.txt", "C:\\B\\n.txt")),
+            (["/-d", "/-n", "/y"], pair + copied("C:\\A\\p.txt", "C:\\B\\p.txt")),
+            (["/q", "/c", "/n", "/y"], ""),
+        ]
+        for args, listed in rows:
+            with self.subTest(args=args):
+                self.reset_sides()
+                self.tree.file("A/n.txt", "n", stamp(1))
+                self.tree.file("A/p.txt", "new", stamp(5))
+                self.tree.file("B/p.txt", "old", stamp(0))
+                self.tree.file("A/s.txt", "s", stamp(0))
+                self.tree.file("B/s.txt", "s", stamp(0))
+                run = self.run_ok("A", "B", *args)
+                self.assertEqual(run.out, quiet_header + listed, args)
 
     def test_subdirs_with_compare_only_list_the_whole_tree_and_create_nothing(self):
         self.tree.file("A/top.txt", "t")
