@@ -332,6 +332,11 @@ TEST_F(ScrollBars, TheBarFollowsItsParentsMovesResizesAndVisibility) {
   ASSERT_EQ(window_raise(parent), 0);
   EXPECT_EQ(winlib_state.top, bar) << "raised after its parent";
   EXPECT_NE(other, nullptr);
+  ASSERT_EQ(window_lower(parent), 0);
+  EXPECT_EQ(winlib_state.bottom, parent);
+  EXPECT_EQ(parent->above, bar) << "lowered with its parent, still over its border";
+  EXPECT_EQ(screen_char(42, 7), 24);
+  EXPECT_EQ(screen_char(42, 18), 25);
 }
 
 TEST_F(ScrollBars, TheParentHandlerMovesAndResizesEachKindOfBar) {
