@@ -177,9 +177,21 @@ class TermcheckTest(unittest.TestCase):
             self.fail("%s: no event came; screen:\n%s" % (what, self.tmux.text()))
         self.assertEqual(self.tmux.line(24).rstrip(), text, what)
 
+    def after_status(self):
+        """What the shell printed from termcheck's status on ("0\nicanon echo
+        ..."), or None before it ends. The command line typed has "status $?"
+        and the mode names in it too, so only a number counts."""
+        end = re.search(r"\nstatus (\d+\n.*)", self.tmux.text(), re.S)
+        return end.group(1) if end else None
+
+    def wait_for_modes(self):
+        """Waits for the line of terminal modes printed after the status."""
+        self.tmux.wait_for(lambda: "icanon" in (self.after_status() or "").split("\n", 1)[-1],
+                           "stty output")
+
     def finish(self):
         self.tmux.keys("Escape", "Escape")
-        self.tmux.wait_for(lambda: "\nstatus " in self.tmux.text(), "termcheck to end")
+        self.tmux.wait_for(lambda: self.after_status() is not None, "termcheck to end")
 
     def check_code_page(self, lines, what):
         self.assertEqual(lines[0].rstrip(), "KELDAR terminal check", what)
@@ -289,21 +301,26 @@ class TermcheckTest(unittest.TestCase):
     def test_mouse(self):
         tmux = self.start()
         # Moves with no button held, then presses and releases of each button.
+        # Each report gives one event: a press or a release comes where the
+        # pointer is already (termcheck polls the buttons and the position in
+        # turn, so a press elsewhere would give a move too, in either order).
         steps = [
             ("\x1b[<35;30;12M", "mouse F040h 29 11", "presses 0 0 0 releases 0 0 0"),
+            ("\x1b[<35;10;5M", "mouse F040h 9 4", "presses 0 0 0 releases 0 0 0"),
             ("\x1b[<0;10;5M", "mouse F011h 9 4", "presses 1 0 0 releases 0 0 0"),
             ("\x1b[<32;12;5M", "mouse F081h 11 4", "presses 1 0 0 releases 0 0 0"),
             ("\x1b[<0;12;5m", "mouse F021h 11 4", "presses 1 0 0 releases 1 0 0"),
-            ("\x1b[<2;70;20M", None, "presses 1 1 0 releases 1 0 0"),
+            ("\x1b[<35;70;20M", "mouse F040h 69 19", "presses 1 0 0 releases 1 0 0"),
+            ("\x1b[<2;70;20M", "mouse F012h 69 19", "presses 1 1 0 releases 1 0 0"),
             ("\x1b[<2;70;20m", "mouse F022h 69 19", "presses 1 1 0 releases 1 1 0"),
-            ("\x1b[<1;2;2M", None, "presses 1 1 1 releases 1 1 0"),
+            ("\x1b[<35;2;2M", "mouse F040h 1 1", "presses 1 1 0 releases 1 1 0"),
+            ("\x1b[<1;2;2M", "mouse F014h 1 1", "presses 1 1 1 releases 1 1 0"),
             ("\x1b[<1;2;2m", "mouse F024h 1 1", "presses 1 1 1 releases 1 1 1"),
         ]
         for report, want, counts in steps:
             tmux.literal(report)
-            tmux.wait_for(lambda: tmux.line(22).rstrip() == counts, counts, 5)
-            if want is not None:
-                tmux.wait_for(lambda: tmux.line(24).rstrip() == want, want, 5)
+            self.expect_event(want, "report %r" % report)
+            self.assertEqual(tmux.line(22).rstrip(), counts, "report %r" % report)
         # The pointer is shown where it is: the cell's colours inverted (70h).
         tmux.literal("\x1b[<35;50;10M")
         tmux.wait_for(lambda: tmux.line(24).rstrip() == "mouse F040h 49 9", "move", 5)
@@ -338,8 +355,8 @@ class TermcheckTest(unittest.TestCase):
         tmux = self.start()
         self.assertEqual(tmux.flag("alternate_on"), "1")
         self.finish()
-        tmux.wait_for(lambda: "icanon" in tmux.text(), "stty output")
-        text = tmux.text().split("\nstatus ", 1)[1]
+        self.wait_for_modes()
+        text = self.after_status()
         self.assertTrue(text.startswith("0\n"), text)
         self.assertRegex(text, r"(?<!-)\becho\b", "echo is back on")
         self.assertRegex(text, r"(?<!-)\bicanon\b", "canonical input is back on")
@@ -355,12 +372,12 @@ class TermcheckTest(unittest.TestCase):
     def test_a_fatal_library_message_is_left_on_the_normal_screen(self):
         # The screen is drawn, then the library's start-up fails at once.
         tmux = self.start(prefix="TERMCHECK_NO_FAR_MEMORY=1 ", wait=False)
-        tmux.wait_for(lambda: "icanon" in tmux.text(), "stty output")
+        self.wait_for_modes()
         lines = [line.rstrip() for line in tmux.lines()]
         message = "ERROR-Insufficient far memory for window library use"
         self.assertIn(message, lines)
         self.assertEqual(lines[lines.index(message) + 1], "status 0")
-        text = tmux.text().split("\nstatus ", 1)[1]
+        text = self.after_status()
         self.assertNotIn("-echo", text)
         self.assertNotIn("-icanon", text)
         self.assertEqual(tmux.flag("alternate_on"), "0")
@@ -372,8 +389,8 @@ class TermcheckTest(unittest.TestCase):
         child = tmux.pane_child()
         self.assertIsNotNone(child)
         os.kill(child, signal.SIGTERM)
-        tmux.wait_for(lambda: "icanon" in tmux.text(), "stty output")
-        text = tmux.text().split("\nstatus ", 1)[1]
+        self.wait_for_modes()
+        text = self.after_status()
         self.assertTrue(text.startswith("143\n"), text)
         self.assertNotIn("-echo", text)
         self.assertNotIn("-icanon", text)
