@@ -292,6 +292,9 @@ TEST_F(WindowStack, ExplodeAndImplodeEndAsShowAndHide) {
   EXPECT_EQ(window_get_info(w, 16), 0) << "the window stays as it was";
   EXPECT_EQ(window_explode(w, 8, 4), 0) << "a delay waits on the clock";
   EXPECT_EQ(screen_cells(), shown);
+  EXPECT_EQ(window_explode(w, 4, 0), 0) << "a shown window grows again";
+  EXPECT_EQ(screen_cells(), shown);
+  EXPECT_EQ(window_get_info(w, 16), 1);
 }
 
 TEST_F(WindowStack, ChildrenFollowTheirParent) {
