@@ -283,8 +283,10 @@ TEST_F(Startup, UnusableGraphicsModesFallBackToBiosText) {
     if (r.font_width != 0)
       winlib_state.font = make_font(static_cast<std::uint8_t>(r.font_width), 8);
     winlib_set(SET_DISPLAY_MODE, r.mode);
+    begin_operation(OP_WINDOW_OPEN);  // start-up runs inside the first window_open
     winlib_start();
     EXPECT_EQ(winlib_state.last_error, r.expected_code) << r.name;
+    EXPECT_EQ(winlib_state.error_operation, OP_WINDOW_OPEN) << r.name;
     EXPECT_EQ(setting(SET_DISPLAY_MODE), MODE_BIOS) << r.name;
     EXPECT_EQ(driver_state.mode, MODE_BIOS) << r.name;
     EXPECT_EQ(winlib_state.graphics, 0) << r.name;
