@@ -6,9 +6,12 @@ borders joined where they cross."""
 
 import os
 import shutil
-import subprocess
+import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from tmux_terminal import Tmux  # noqa: E402
 
 BUILD = os.environ.get("KELDAR_BUILD", os.path.join(os.path.dirname(__file__), "../../../build"))
 WINCHECK = os.path.join(BUILD, "tests", "wincheck")
@@ -110,55 +113,11 @@ class Model:
             w["x"], w["y"] = x, y
 
 
-class Tmux:
-    count = 0
-
-    def __init__(self):
-        Tmux.count += 1
-        self.socket = "keldar-wincheck-%d-%d" % (os.getpid(), Tmux.count)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/tmp"),
-               "PS1": "shell$ ", "TERM": "xterm-256color"}
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                env[key] = os.environ[key]
-        self.run("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
-                 "env -i " + " ".join("%s='%s'" % kv for kv in env.items()) + " sh", env=env)
-        self.run("set-option", "-g", "status", "off")
-        self.run("resize-window", "-t", "t", "-x", "80", "-y", "25")
-        self.wait_for(lambda: "shell$" in self.text(), "the shell prompt")
-
-    def run(self, *args, env=None):
-        done = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True,
-                              text=True, env=env)
-        if done.returncode != 0:
-            raise AssertionError("tmux %s failed: %s" % (" ".join(args), done.stderr))
-        return done.stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
-    def text(self):
-        return self.run("capture-pane", "-p", "-t", "t")
-
-    def lines(self):
-        return (self.text().split("\n") + [""] * 25)[:25]
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "t", *keys)
-
-    def wait_for(self, condition, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, self.text()))
-            time.sleep(0.02)
-
-
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class WincheckTest(unittest.TestCase):
     def setUp(self):
         self.assertTrue(os.path.exists(WINCHECK), WINCHECK)
-        self.tmux = Tmux()
+        self.tmux = Tmux(name="keldar-wincheck")
         self.addCleanup(self.tmux.close)
         self.tmux.keys("-l", "%s; echo status $?" % WINCHECK)
         self.tmux.keys("Enter")
