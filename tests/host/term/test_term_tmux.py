@@ -9,7 +9,11 @@ import signal
 import subprocess
 import tempfile
 import time
+import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from tmux_terminal import Tmux  # noqa: E402
 
 BUILD = os.environ.get("KELDAR_BUILD", os.path.join(os.path.dirname(__file__), "../../../build"))
 TERMCHECK = os.path.join(BUILD, "tests", "termcheck")
@@ -67,96 +71,11 @@ def sgr_rows(capture):
     return rows
 
 
-class Tmux:
-    """One private tmux server with one window running a plain shell."""
-
-    count = 0
-
-    def __init__(self, width, height):
-        Tmux.count += 1
-        self.socket = "keldar-term-%d-%d" % (os.getpid(), Tmux.count)
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": os.environ.get("HOME", "/tmp"),
-            "PS1": "shell$ ",
-            "TERM": "xterm-256color",
-        }
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                env[key] = os.environ[key]
-        self.run("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", str(width), "-y",
-                 str(height), "env -i " + " ".join("%s='%s'" % kv for kv in env.items()) + " sh",
-                 env=env)
-        self.run("set-option", "-g", "status", "off")
-        self.run("resize-window", "-t", "t", "-x", str(width), "-y", str(height))
-        self.wait_for(lambda: "shell$" in self.text(), "the shell prompt")
-
-    def run(self, *args, env=None):
-        done = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True,
-                              text=True, env=env)
-        if done.returncode != 0:
-            raise AssertionError("tmux %s failed: %s" % (" ".join(args), done.stderr))
-        return done.stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
-    def text(self):
-        return self.run("capture-pane", "-p", "-t", "t")
-
-    def lines(self):
-        return self.text().split("\n")
-
-    def cells(self):
-        return sgr_rows(self.run("capture-pane", "-p", "-e", "-t", "t"))
-
-    def line(self, row):
-        lines = self.lines()
-        return lines[row] if row < len(lines) else ""
-
-    def flag(self, name):
-        return self.run("display-message", "-p", "-t", "t", "#{%s}" % name).strip()
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "t", *keys)
-
-    def literal(self, text):
-        self.run("send-keys", "-t", "t", "-l", text)
-
-    def type_line(self, text):
-        self.literal(text)
-        self.keys("Enter")
-
-    def wait_for(self, condition, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            if condition():
-                return
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, self.text()))
-            time.sleep(0.02)
-
-    def pane_child(self):
-        """The process the shell runs in the foreground (termcheck)."""
-        shell = int(self.flag("pane_pid"))
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == shell:
-                return int(entry)
-        return None
-
-
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class TermcheckTest(unittest.TestCase):
     def start(self, width=80, height=25, prefix="", wait=True):
         self.assertTrue(os.path.exists(TERMCHECK), TERMCHECK)
-        self.tmux = Tmux(width, height)
+        self.tmux = Tmux(width, height, name="keldar-term")
         self.addCleanup(self.tmux.close)
         self.tmux.type_line(prefix + "%s; echo status $?; stty -a | tr ';' '\\n' | grep -w -o -e -echo -e echo -e -icanon -e icanon | tr '\\n' ' '; echo" % TERMCHECK)
         if wait and width >= 80 and height >= 25:
@@ -218,7 +137,7 @@ class TermcheckTest(unittest.TestCase):
     def test_characters_and_colours(self):
         tmux = self.start()
         self.check_code_page(tmux.lines(), "80 x 25")
-        self.check_colours(tmux.cells(), "80 x 25")
+        self.check_colours(sgr_rows(tmux.escaped()), "80 x 25")
         self.assertEqual(tmux.flag("alternate_on"), "1")
         self.assertEqual(tmux.flag("mouse_any_flag"), "1")
         self.assertEqual(tmux.flag("mouse_sgr_flag"), "1")
@@ -227,7 +146,7 @@ class TermcheckTest(unittest.TestCase):
     def test_linux_console_gets_bold_for_bright_colours(self):
         # The Linux console's terminfo has 8 colours and no alternate screen.
         tmux = self.start(prefix="TERM=linux ")
-        cells = tmux.cells()
+        cells = sgr_rows(tmux.escaped())
         self.check_code_page(tmux.lines(), "TERM=linux")
         for attr in range(16):
             ch, fg, bg, flags = cells[19][4 + 2 * attr]
@@ -240,7 +159,7 @@ class TermcheckTest(unittest.TestCase):
         tmux = self.start(100, 30)
         lines = tmux.lines()
         self.check_code_page(lines, "100 x 30")
-        self.check_colours(tmux.cells(), "100 x 30")
+        self.check_colours(sgr_rows(tmux.escaped()), "100 x 30")
         for row in range(30):
             self.assertEqual(lines[row][80:].strip(), "", "row %d beyond column 80" % row)
         for row in range(25, 30):
@@ -324,7 +243,7 @@ class TermcheckTest(unittest.TestCase):
         # The pointer is shown where it is: the cell's colours inverted (70h).
         tmux.literal("\x1b[<35;50;10M")
         tmux.wait_for(lambda: tmux.line(24).rstrip() == "mouse F040h 49 9", "move", 5)
-        cells = tmux.cells()[9]
+        cells = sgr_rows(tmux.escaped())[9]
         self.assertEqual(cells[49][1:3], (30, 47), "pointer cell")
         self.assertEqual(cells[48][1:3], (37, 40), "cell beside the pointer")
         # Two clicks between two polls count two presses.
@@ -447,7 +366,7 @@ class TermcheckTest(unittest.TestCase):
         self.assertEqual(tmux.flag("alternate_on"), "1", "the screen is taken back")
         self.assertEqual(tmux.flag("mouse_any_flag"), "1")
         self.check_code_page(tmux.lines(), "after the command")
-        self.check_colours(tmux.cells(), "after the command")
+        self.check_colours(sgr_rows(tmux.escaped()), "after the command")
         tmux.keys("F1")
         self.expect_event("key 3B00h", "keys after the command")
         self.finish()
@@ -462,7 +381,7 @@ class TermcheckTest(unittest.TestCase):
         tmux.run("resize-window", "-t", "t", "-x", "80", "-y", "25")
         self.wait_for_line(0, "KELDAR terminal check")
         self.check_code_page(tmux.lines(), "after growing")
-        self.check_colours(tmux.cells(), "after growing")
+        self.check_colours(sgr_rows(tmux.escaped()), "after growing")
         self.assertNotIn("too small", tmux.text())
         tmux.run("resize-window", "-t", "t", "-x", "79", "-y", "25")
         tmux.wait_for(lambda: "too small: 79 x 25" in tmux.text(), "the message again")
