@@ -5,9 +5,12 @@ must be as expected."""
 
 import os
 import shutil
-import subprocess
 import time
+import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+from tmux_terminal import Tmux  # noqa: E402
 
 BUILD = os.environ.get("KELDAR_BUILD", os.path.join(os.path.dirname(__file__), "../../../../build"))
 SCROLLCHECK = os.path.join(BUILD, "tests", "scrollcheck")
@@ -25,65 +28,6 @@ def thumb_cell(top):
     return min(top * TRACK // RANGE, TRACK - 1) + 1
 
 
-class Tmux:
-    """One private tmux server with one 80 x 25 window running a plain shell."""
-
-    count = 0
-
-    def __init__(self):
-        Tmux.count += 1
-        self.socket = "keldar-scroll-%d-%d" % (os.getpid(), Tmux.count)
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": os.environ.get("HOME", "/tmp"),
-            "PS1": "shell$ ",
-            "TERM": "xterm-256color",
-        }
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                env[key] = os.environ[key]
-        shell = "env -i " + " ".join("%s='%s'" % kv for kv in env.items()) + " sh"
-        self.run("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", shell,
-                 env=env)
-        self.run("set-option", "-g", "status", "off")
-        self.run("resize-window", "-t", "t", "-x", "80", "-y", "25")
-        self.wait_for(lambda: "shell$" in self.text(), "the shell prompt")
-
-    def run(self, *args, env=None):
-        done = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True,
-                              text=True, env=env)
-        if done.returncode != 0:
-            raise AssertionError("tmux %s failed: %s" % (" ".join(args), done.stderr))
-        return done.stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
-    def text(self):
-        return self.run("capture-pane", "-p", "-t", "t")
-
-    def lines(self):
-        return self.text().split("\n")
-
-    def flag(self, name):
-        return self.run("display-message", "-p", "-t", "t", "#{%s}" % name).strip()
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "t", *keys)
-
-    def literal(self, text):
-        self.run("send-keys", "-t", "t", "-l", text)
-
-    def wait_for(self, condition, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            if condition():
-                return
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, self.text()))
-            time.sleep(0.02)
-
-
 def sgr(button, column, row, release=False):
     """An SGR mouse report for a screen cell (0-based)."""
     return "\x1b[<%d;%d;%d%s" % (button, column + 1, row + 1, "m" if release else "M")
@@ -96,7 +40,7 @@ LEFT, RIGHT, LEFT_MOTION = 0, 2, 32
 class ScrollcheckTest(unittest.TestCase):
     def setUp(self):
         self.assertTrue(os.path.exists(SCROLLCHECK), SCROLLCHECK)
-        self.tmux = Tmux()
+        self.tmux = Tmux(name="keldar-scroll")
         self.addCleanup(self.tmux.close)
         self.tmux.literal("%s; echo status $?" % SCROLLCHECK)
         self.tmux.keys("Enter")
