@@ -1,6 +1,8 @@
 // Attributes, stamp and size of a directory entry, read fresh from the host.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -71,12 +73,20 @@ std::uint8_t dosattrib_of(const std::string& host_path, dev_t dev) {
 
 }  // namespace
 
-bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out) {
+HeldDir::~HeldDir() {
+  if (fd >= 0) close(fd);
+}
+
+bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out,
+                const HeldDir* dir) {
+  // Relative to the held directory, the kernel walks one name, not the path.
+  int at = dir ? dir->fd : AT_FDCWD;
+  const char* where = dir ? name.data() : host_path.c_str();
   struct stat link {};
-  if (lstat(host_path.c_str(), &link) != 0) return false;
+  if (fstatat(at, where, &link, AT_SYMLINK_NOFOLLOW) != 0) return false;
   struct stat st = link;
   bool broken = false;
-  if (S_ISLNK(link.st_mode) && stat(host_path.c_str(), &st) != 0) {
+  if (S_ISLNK(link.st_mode) && fstatat(at, where, &st, 0) != 0) {
     broken = true;
     st = link;
   }

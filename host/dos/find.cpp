@@ -1,5 +1,6 @@
 // Directory search: find first, find next, close.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ struct FindState {
   bool root = false;
   bool only_dirs = false;         // only directories are given
   bool names_only = false;        // names are given without reading their entries
+  std::shared_ptr<HeldDir> held;  // the directory held open, if one is kept
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
@@ -93,10 +95,13 @@ bool advance(FindRecord& rec) {
     // Of an entry of unknown kind, a directory search needs only its kind
     // first: a plain file is passed over without its attributes.
     struct stat st {};
+    int at = s.held ? s.held->fd : AT_FDCWD;
+    const char* where = s.held ? entry.name.c_str() : path.c_str();
     if (s.only_dirs && entry.type == DT_UNKNOWN &&
-        (lstat(path.c_str(), &st) != 0 || (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
+        (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+         (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
-    if (read_entry(path, entry.name, info) && wanted(s, info)) {
+    if (read_entry(path, entry.name, info, s.held.get()) && wanted(s, info)) {
       fill(rec, entry.name, info);
       return true;
     }
@@ -126,10 +131,13 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
 
   std::string full, host;
   const DirNames* names = nullptr;
+  std::shared_ptr<HeldDir> held;
   // Null names also when the directory is missing or not a directory.
-  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names) || !names) return false;
+  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held) || !names)
+    return false;
 
   if (!state) state = std::make_shared<FindState>();
+  state->held = std::move(held);
   state->host_dir = std::move(host);
   state->mask = attrib_mask;
   state->only_dirs = kind == SearchKind::directories;

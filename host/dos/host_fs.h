@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,11 +38,20 @@ std::string dos_fold(std::string_view name);
 // control characters).
 bool dos_name_fits(std::string_view name);
 
+// A directory held open, so that its entries are read relative to it. Only
+// handed out while the directory is known to be the one its path leads to.
+struct HeldDir {
+  int fd = -1;
+  ~HeldDir();
+};
+
 // The host directory of an absolute DOS directory path ("C:\\A\\B", a trailing
 // backslash allowed) and its index: null `names` when it does not exist (the
 // host path then spelled as dos_host_path spells it). False for an unmapped
 // drive or a component that cannot stand in a DOS path.
-bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names);
+// `held`, when given, receives the directory held open where one is kept.
+bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
+                     std::shared_ptr<HeldDir>* held = nullptr);
 // Forgets every kept path translation.
 void dos_translations_clear();
 // How many directories have been translated afresh, not from a kept
@@ -58,8 +68,10 @@ struct EntryInfo {
   std::uint64_t size = 0;
 };
 // Reads the entry at `host_path` afresh; `name` decides the hidden bit. False
-// when the entry does not exist.
-bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out);
+// when the entry does not exist. With `dir` (the directory holding the entry,
+// `name` then a zero-terminated entry name), the entry is read relative to it.
+bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out,
+                const HeldDir* dir = nullptr);
 
 // The hidden and system bits of a user.DOSATTRIB value (text "0x22" or Samba's
 // binary form); 0 when it cannot be read.

@@ -1,5 +1,6 @@
 // DOS paths to host paths and back, directory identity.
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,12 +28,34 @@ struct DirTranslation {
   std::vector<DirMark> chain;  // the indexes of the root and every directory above
   DirMark self;                // the directory itself
   std::uint64_t path_epoch = 0;
-  bool way_watched = false;  // the way to the drive root is watched
+  bool way_watched = false;     // the way to the drive root is watched
+  std::weak_ptr<HeldDir> held;  // the directory held open, while it is among the latest
 };
 
 constexpr std::size_t MAX_TRANSLATIONS = 1024;
 
 std::uint64_t translation_count = 0;
+
+// The directories held open for the latest translations: few, so that
+// descriptors stay plentiful. A search keeps its own directory while it runs.
+constexpr std::size_t MAX_HELD = 16;
+std::shared_ptr<HeldDir> held_ring[MAX_HELD];
+std::size_t held_next = 0;
+
+// Opens the directory at `host` when it is the directory `self` names.
+std::shared_ptr<HeldDir> hold(const std::string& host, const DirMark& self) {
+  int fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto held = std::make_shared<HeldDir>();
+  held->fd = fd;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != self.dev ||
+      static_cast<std::uint64_t>(st.st_ino) != self.ino)
+    return nullptr;
+  held_ring[held_next] = held;
+  held_next = (held_next + 1) % MAX_HELD;
+  return held;
+}
 
 std::unordered_map<std::string, DirTranslation>& translations() {
   static std::unordered_map<std::string, DirTranslation> t;
@@ -72,7 +95,7 @@ std::string dir_key(char drive, const std::vector<std::string_view>& parts, std:
 // their spelling unlooked. Keeps the translation when it can be checked later.
 const DirNames* translate_dir(const std::string& key, const std::string& root,
                               const std::vector<std::string_view>& parts, std::size_t count,
-                              std::string& host) {
+                              std::string& host, std::shared_ptr<HeldDir>* held) {
   // The epoch first: should the watches on the way be lost while they are
   // set, the epoch has moved on and this translation is never used.
   std::uint64_t epoch = dir_index_path_epoch();
@@ -104,15 +127,31 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
     auto& all = translations();
     if (all.size() >= MAX_TRANSLATIONS) all.clear();
     t.path_epoch = epoch;
+    if (held) {
+      *held = hold(t.host, t.self);
+      t.held = *held;
+    }
     all[key] = std::move(t);
   }
   return names;
 }
 
+// The held directory of a translation that is known to be valid, held anew
+// when it has dropped out of the latest.
+std::shared_ptr<HeldDir> held_for(DirTranslation& t) {
+  std::shared_ptr<HeldDir> held = t.held.lock();
+  if (!held) {
+    held = hold(t.host, t.self);
+    t.held = held;
+  }
+  return held;
+}
+
 // The host directory of the first `count` components and its index (null when
 // it does not exist).
 const DirNames* resolve_components(char drive, const std::vector<std::string_view>& parts,
-                                   std::size_t count, std::string& host) {
+                                   std::size_t count, std::string& host,
+                                   std::shared_ptr<HeldDir>* held = nullptr) {
   const std::string& root = drive_table().drives[drive - 'A' + 1].host;
   if (count == 0) {
     host = root;
@@ -124,9 +163,11 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
   if (it != all.end()) {
     DirTranslation& t = it->second;
     if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.path_epoch)) {
+      // The path leads to the directory it led to: so does its held descriptor.
       if (t.way_watched) {
         if (const DirNames* names = dir_index_followed_names(t.self)) {
           host = t.host;
+          if (held) *held = held_for(t);
           return names;
         }
       }
@@ -134,22 +175,25 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
       const DirNames* names = dir_index_get(t.host, &self);
       if (names && self.dev == t.self.dev && self.ino == t.self.ino) {
         host = t.host;
+        if (held) *held = held_for(t);
         return names;
       }
     }
     all.erase(it);
   }
-  return translate_dir(key, root, parts, count, host);
+  return translate_dir(key, root, parts, count, host, held);
 }
 
 }  // namespace
 
-bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names) {
+bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
+                     std::shared_ptr<HeldDir>* held) {
   names = nullptr;
+  if (held) held->reset();
   if (full_dir.size() < 3 || !dos_drive_mapped(full_dir[0] - 'A' + 1)) return false;
   std::vector<std::string_view> parts;
   if (!split_components(full_dir, parts)) return false;
-  names = resolve_components(full_dir[0], parts, parts.size(), host_dir);
+  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held);
   return true;
 }
 
@@ -171,6 +215,7 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out) {
 
 void dos_translations_clear() {
   translations().clear();
+  for (auto& h : held_ring) h.reset();
 }
 
 std::uint64_t dos_translations_made() {
