@@ -1,7 +1,6 @@
 // The field editor: one visit of one input field, with the editing keys,
 // insert mode, right-to-left entry, picture masks, the mouse and the help
 // key. Returns to the form run how to go on.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -75,10 +74,7 @@ void show_shape(const Edit& e, std::uint8_t own_start, std::uint8_t own_end) {
 }
 
 void refuse(const InputField* field) {
-  if (setting(SET_FIELD_BELL) == 1) {
-    std::fputc(7, stdout);
-    std::fflush(stdout);
-  }
+  if (setting(SET_FIELD_BELL) == 1) menu_bell();
   if (setting(SET_FIELD_HELP_ON_REFUSED) != 0) {
     help_key_field(setting(SET_HELP_KEY), field->help_topic);
   }

@@ -561,3 +561,6 @@ int menu_popup(Menu* menu);
 // Operation 110: opens, runs and closes the menu; -1 with code 50 (or the
 // code of the open or run).
 int menu_do(Menu* menu);
+
+// The bell of menus and fields: character 7 written to standard output.
+void menu_bell();

@@ -27,13 +27,6 @@ int lower_ascii(int c) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-void ring_bell() {
-  RegisterBlock r;
-  r.ax = 0x0200;  // DOS character output to standard output
-  r.dx = 7;
-  drv_dos_call(r);
-}
-
 // The pointer's screen cell lies outside the window's view.
 bool outside_view(const Window* w, const InputEvent& e) {
   const ViewGeometry* g = w->geometry;
@@ -133,7 +126,7 @@ class MenuLoop {
         help_key_item(code, menu_->window, item->column, item->row, item->help_topic)) {
       return false;
     }
-    if (setting(SET_MENU_BELL) == 1) ring_bell();
+    if (setting(SET_MENU_BELL) == 1) menu_bell();
     return false;
   }
 

@@ -307,8 +307,16 @@ TEST_F(FieldEditor, RefusedCharactersRingOrCallHelpAsSet) {
   set_help_hook([](const char*) { ++helps; });
   winlib_set(SET_FIELD_HELP_ON_REFUSED, 1);
   prepare = [](InputField* f) { field_set_help_topic(f, "CODE"); };
+  testing::internal::CaptureStdout();
   EXPECT_EQ(edit("__", "99", nullptr, 0, {'a', 'b', '1', 13}).value, "10");
   EXPECT_EQ(helps, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no bell with setting 28 at 0";
+  winlib_set(SET_FIELD_BELL, 1);
+  winlib_set(SET_FIELD_HELP_ON_REFUSED, 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(edit("__", "99", nullptr, 0, {'a', '1', 'b', 13}).value, "10");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\a\a") << "character 7 on standard output";
+  EXPECT_EQ(helps, 2) << "no help with setting 29 off";
 }
 
 TEST_F(FieldEditor, APressOnTheFieldMovesTheCursor) {

@@ -344,14 +344,15 @@ TEST_F(Menus, CloseModesAndSetting13) {
 TEST_F(Menus, TheBellRingsOnAnUnusedKeyWhenSetting10Is1) {
   Menu* m = column_menu();
   ASSERT_NE(menu_open(m), nullptr);
-  pc_clear_counts();
+  testing::internal::CaptureStdout();
   type({'z', KEY_ESC});
   menu_run(m);
-  EXPECT_EQ(pc_counts().dos[0x02], 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   winlib_set(SET_MENU_BELL, 1);
+  testing::internal::CaptureStdout();
   type({'z', 0x4400, KEY_ESC});
   menu_run(m);
-  EXPECT_EQ(pc_counts().dos[0x02], 2u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\a\a") << "character 7 on standard output";
 }
 
 // --- The bar, the view and the description ----------------------------------------
