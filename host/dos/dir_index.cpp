@@ -444,6 +444,9 @@ std::string dir_index_resolve(const std::string& host_dir, std::string_view name
 
 std::uint64_t dir_index_path_epoch() {
   IndexCache& c = current_cache();
+  // The queue is opened before anything is translated, so that the first
+  // translation can already be kept.
+  if (c.notify_fd < 0 && c.notifications) open_queue(c);
   if (c.notify_fd < 0 || c.mounts_fd < 0) return NO_PATH_EPOCH;
   take_changes(c);
   return c.path_epoch;
