@@ -10,6 +10,9 @@
    rsync's for reference.
 4. Copy new files into one flat directory (1,000 and 3,000 files), against
    cp -a: shows how the cost grows with the size of the receiving directory.
+5. System calls (strace -c -f, when strace is installed): per directory entry
+   of the compare of the M-file trees, and per file of the copy of M new files,
+   the most frequent calls by name.
 
 Usage: bench_sync.py [build-dir] [--files N] [--copy-files M] [--runs R]
 """
@@ -68,6 +71,27 @@ def peak_kib(cmd, cwd, env):
                           stderr=subprocess.PIPE, text=True)
     m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", proc.stderr)
     return int(m.group(1)) if m else -1
+
+
+def syscall_counts(cmd, cwd, env):
+    """Calls by name of one run under strace -c -f."""
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
+        subprocess.run(["strace", "-c", "-f", "-o", out.name, *cmd], cwd=cwd, env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        counts = {}
+        for line in out.read().splitlines():
+            parts = line.split()
+            # % time, seconds, usecs/call, calls, [errors,] name
+            if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
+                counts[parts[-1]] = int(parts[3])
+        return counts
+
+
+def per_unit(counts, units):
+    total = sum(counts.values()) / units
+    top = sorted(counts.items(), key=lambda kv: -kv[1])[:6]
+    return "%.1f in all (%s)" % (total, ", ".join("%s %.2f" % (k, v / units) for k, v in top))
 
 
 def main():
@@ -147,6 +171,18 @@ def main():
             print("copy %d new files into one directory: keldar /y %.2f s   cp -a %.2f s   ratio %.0f"
                   % (count, t_keldar, t_cp, t_keldar / t_cp))
         print("flat directory: 3x the files took %.1fx the time" % (flat[1] / flat[0]))
+
+        # 5. System calls per entry and per copied file.
+        if shutil.which("strace"):
+            counts = syscall_counts([keldar, "SRC", "DST", "/i", "/s"], work, env)
+            print("system calls per entry, compare /i /s of %d + %d files: %s"
+                  % (args.copy_files, args.copy_files, per_unit(counts, 2 * args.copy_files)))
+            empty_dst()
+            counts = syscall_counts([keldar, "SRC", "DST", "/s", "/y"], work, env)
+            print("system calls per file, copy /s /y of %d new files (with the checking pass): %s"
+                  % (args.copy_files, per_unit(counts, args.copy_files)))
+        else:
+            print("system calls: strace is not installed, not counted")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
