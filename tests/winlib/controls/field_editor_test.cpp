@@ -396,3 +396,72 @@ TEST_F(ControlsTest, InsertModeShowsAHalfHeightCursorWhileEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+int region_calls = 0;
+
+// A press in a child window of the form window goes to the child's regions
+// and the editing goes on; a press that no region takes, there or in a window
+// of another family, is put back and ends the editing with 5 (for another
+// family only while setting 76 is on).
+TEST_F(FieldEditor, APressInAChildWindowGoesToItsRegions) {
+  struct Case {
+    const char* name;
+    bool child;         // the press lies in a child of the form window
+    bool region;        // the pressed window has a region under the press
+    int press_outside;  // setting 76
+    int nav;            // what the editor returns
+    int regions;        // calls of the region's procedure
+    const char* value;  // the value afterwards
+  } cases[] = {
+      {"a region of the child takes it", true, true, 1, NAV_NEXT, 1, "x   "},
+      {"no region of the child takes it", true, false, 1, NAV_PRESS_OUTSIDE, 0, "    "},
+      {"the child's regions even with setting 76 off", true, true, 0, NAV_NEXT, 1, "x   "},
+      {"another family with setting 76 on", false, true, 1, NAV_PRESS_OUTSIDE, 0, "    "},
+      {"another family with setting 76 off", false, true, 0, NAV_NEXT, 0, "x   "},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    mouse_on();
+    winlib_set(SET_PRESS_OUTSIDE_ENDS, c.press_outside);
+    // The form window covers screen rows 3-10; the other window lies below.
+    Window* other = plain(40, 14, 4, 2);
+    ASSERT_NE(other, nullptr) << c.name;
+    if (c.child) {
+      ASSERT_EQ(window_attach(window, other, nullptr), 0) << c.name;
+    }
+    region_calls = 0;
+    if (c.region) {
+      ASSERT_EQ(region_add(
+                    other, 0, 0, 3, 1, [](InputEvent*) { ++region_calls; }, MOUSE_LEFT_PRESS),
+                0)
+          << c.name;
+    }
+    InputField* f = field_create("F: ", "____");
+    ASSERT_NE(f, nullptr) << c.name;
+    // The pointer rests on the other window before the press.
+    pc_mouse_move(41 * 8 + 4, 15 * 8 + 4);
+    mouse_poll();
+    mouse_flush();
+    front.mouse_press(0).idle(3).mouse_release(0).idle(3).key('x').key(13);
+    int key = 0;
+    const int nav = field_edit(window, 2, 1, f, &key);
+    EXPECT_EQ(nav, c.nav) << c.name;
+    EXPECT_EQ(region_calls, c.regions) << c.name;
+    char value[8];
+    field_get_value(f, value, sizeof value);
+    EXPECT_STREQ(value, c.value) << c.name;
+    if (nav == NAV_PRESS_OUTSIDE) {
+      EXPECT_TRUE(is_mouse_press(key)) << c.name << ": the press ended the editing";
+      InputEvent again;
+      EXPECT_TRUE(is_mouse_press(read_event(&again))) << c.name << ": the press was put back";
+      EXPECT_EQ(again.window, other) << c.name;
+    }
+    field_destroy(f);
+    key_flush();
+    TearDown();
+  }
+}
+
+}  // namespace
