@@ -1,6 +1,6 @@
 // formcheck: a check of forms, fields, check boxes and buttons in a real
 // terminal. A bordered window holds two input fields ("Name: ", 20
-// positions, small letters; "Code: ", 0000.00, digits and a point), two
+// positions, small letters; "Code: ", the picture 9999.99), two
 // check boxes ("Bold", "Colour") and two buttons ("F10=Done", "Esc=Quit").
 // The fields are edited with the form editor; Down or Enter on the last field
 // moves the focus to the boxes and buttons, where Tab, Shift+Tab and the
@@ -20,6 +20,18 @@ constexpr int KEY_F10 = 0x4400;
 constexpr int KEY_SHIFT_TAB = 0x0F00;
 constexpr int BOX_B = 0xD000;
 constexpr int BOX_C = 0xD001;
+
+// The code field's picture: each 9 is an input position that takes a digit
+// (an empty one shows 0), the point is a literal of the template. The
+// field's template has "_" for every 9, its mask is the picture itself.
+constexpr const char* CODE_PICTURE = "9999.99";
+std::string template_of(const char* picture) {
+  std::string templ = picture;
+  for (char& c : templ) {
+    if (c == '9') c = '_';
+  }
+  return templ;
+}
 
 const std::uint16_t EXIT_KEYS[] = {BOX_B, BOX_C, KEY_F10, KEY_ESC, KEY_CTRL_C, 0};
 
@@ -64,10 +76,10 @@ bool build(Form& form) {
   form.window = window_create(10, 5, 50, 12, 50, 12, &frame, 0x17, 1, 1);
   if (form.window == nullptr) return false;
   form.name = field_create("Name: ", "____________________");
-  form.code = field_create("Code: ", "____.__");
+  form.code = field_create("Code: ", template_of(CODE_PICTURE).c_str());
   if (form.name == nullptr || form.code == nullptr) return false;
   if (field_set_mask(form.name, "llllllllllllllllllll") != 0) return false;
-  if (field_set_mask(form.code, "9999.99") != 0) return false;
+  if (field_set_mask(form.code, CODE_PICTURE) != 0) return false;
   field_set_procedures(form.name, enter_name, nullptr);
   field_set_procedures(form.code, enter_code, nullptr);
   if (form_place_field(form.window, 2, 1, form.name) != 0) return false;
