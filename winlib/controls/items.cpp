@@ -90,9 +90,11 @@ bool item_keep_label(ControlItem* item, const char* label, int* text_width, int*
   bool found = false;
   const char* line = label;
   for (;;) {
-    char buffer[256];
+    // The display text is never longer than the line itself.
+    std::string buffer(std::strlen(line) + 1, '\0');
     int start = 0, end = 0;
-    const int length = label_display(line, -1, buffer, sizeof buffer, &start, &end);
+    const int length =
+        label_display(line, -1, buffer.data(), static_cast<int>(buffer.size()), &start, &end);
     if (length > widest) widest = length;
     if (!found && start < end) {
       found = true;
@@ -101,7 +103,7 @@ bool item_keep_label(ControlItem* item, const char* label, int* text_width, int*
       item->hotkey_end = static_cast<std::int16_t>(end);
     }
     if (count > 0) text += '\n';
-    text += buffer;
+    text.append(buffer.data(), static_cast<std::size_t>(length));
     ++count;
     const char* feed = std::strchr(line, '\n');
     if (feed == nullptr) break;

@@ -380,3 +380,21 @@ TEST_F(ControlsTest, AShadowOnTheLeftMirrorsTheFaceAndThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, ALongLabelIsKeptWhole) {
+  Window* w = window_create(0, 0, 40, 3, 320, 3, nullptr, 0x1E, 1, 1);
+  ASSERT_NE(w, nullptr);
+  const std::string label = std::string(150, 'a') + "~~" + std::string(149, 'b') + "~Z~";
+  ControlItem* b = button_add(w, label.c_str(), 0, 0, 'z', 0x0011);
+  ASSERT_NE(b, nullptr);
+  const std::string display = std::string(150, 'a') + "~" + std::string(149, 'b') + "Z";
+  EXPECT_EQ(item_label(b), display);
+  EXPECT_EQ(b->width, 301);
+  EXPECT_EQ(b->hotkey_start, 300);
+  EXPECT_EQ(b->hotkey_end, 301);
+  EXPECT_EQ(pc_peek16(cell_address(w->content, 300, 0, w->geometry->content_w)) & 0xFF, 'Z');
+}
+
+}  // namespace
