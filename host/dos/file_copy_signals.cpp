@@ -32,6 +32,9 @@ void on_copy_signal(int sig) {
   }
   for (int i = 0; i < GUARDED_COUNT; ++i) {
     if (GUARDED[i] != sig) continue;
+    // Ignored before the guard: still ignored (the guard's setup puts the
+    // ignoring back at once).
+    if (previous[i].sa_handler == SIG_IGN) return;
     if (previous[i].sa_handler == SIG_DFL) {
       // The signal ends the process: take the temporary file with it.
       if (have_temp) unlink(temp_path);
@@ -75,15 +78,17 @@ CopySignalGuard::CopySignalGuard() {
   sa.sa_handler = on_copy_signal;
   sigemptyset(&sa.sa_mask);
   for (int sig : GUARDED) sigaddset(&sa.sa_mask, sig);
+  // Each handler is set and the one before it read in one call; an ignored
+  // signal is ignored again at once.
   for (int i = 0; i < GUARDED_COUNT; ++i) {
-    sigaction(GUARDED[i], nullptr, &previous[i]);
     if (GUARDED[i] == SIGXFSZ) {
       // A file size limit is a full disk for the copy: write reports EFBIG.
       struct sigaction ignore = sa;
       ignore.sa_handler = SIG_IGN;
-      sigaction(SIGXFSZ, &ignore, nullptr);
-    } else if (previous[i].sa_handler != SIG_IGN) {
-      sigaction(GUARDED[i], &sa, nullptr);
+      sigaction(SIGXFSZ, &ignore, &previous[i]);
+    } else {
+      sigaction(GUARDED[i], &sa, &previous[i]);
+      if (previous[i].sa_handler == SIG_IGN) sigaction(GUARDED[i], &previous[i], nullptr);
     }
   }
 }
