@@ -156,11 +156,14 @@ int item_call_back(ControlItem* item, InputEvent* event, int code) {
   // A 16-bit value cannot hold the record: the callback finds the item
   // through its window's list at this index.
   event->region_value = static_cast<std::int16_t>(item_index(item));
-  ControlItem* before = item_callback_running;
+  // The running mark is put back also when the callback leaves by an
+  // exception (a restart point), or no callback would ever run again.
+  struct Running {
+    ControlItem* before;
+    ~Running() { item_callback_running = before; }
+  } running{item_callback_running};
   item_callback_running = item;
-  const int result = item->callback(event);
-  item_callback_running = before;
-  return static_cast<std::int16_t>(result);
+  return static_cast<std::int16_t>(item->callback(event));
 }
 
 ControlItem* item_in_callback() {

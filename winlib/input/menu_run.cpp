@@ -216,9 +216,17 @@ int run_open_menu(Menu* menu) {
   const bool was_hidden = window_is_valid(w) && !w->geometry->visible;
   if (was_hidden) window_show(w);
   menu->chosen = nullptr;
-  menu->running = 1;
-  const LoopEnd end = MenuLoop(menu).run();
-  menu->running = 0;
+  LoopEnd end{0, nullptr};
+  {
+    // The mark goes also when a procedure leaves by an exception (a restart
+    // point), or the menu could never run again.
+    struct Running {
+      Menu* menu;
+      ~Running() { menu->running = 0; }
+    } running{menu};
+    menu->running = 1;
+    end = MenuLoop(menu).run();
+  }
   menu_leave(menu);
   if (menu->run_procedure != nullptr) menu->run_procedure(menu, 0);
   if (was_hidden && window_is_valid(w)) window_hide(w);

@@ -207,3 +207,28 @@ TEST_F(Boxes, AClosedWindowTakesItsItemsAlong) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Restart {};
+int throwing_calls = 0;
+int throwing_callback(InputEvent*) {
+  ++throwing_calls;
+  throw Restart{};
+}
+
+// The program's restart points are exceptions: a callback that leaves by
+// one is no longer taken for running, so the next activation calls it again.
+TEST_F(Boxes, ACallbackLeavingByAnExceptionIsCalledAgainNextTime) {
+  ControlItem* box = checkbox_add(window, "~Y", 0, 0, 'y', 0, nullptr);
+  ASSERT_NE(box, nullptr);
+  item_set_callback(box, throwing_callback);
+  throwing_calls = 0;
+  EXPECT_THROW(item_set_property(box, PROP_PRESSED, 1, 0), Restart);
+  EXPECT_EQ(item_in_callback(), nullptr);
+  box->pressed = 0;
+  EXPECT_THROW(item_set_property(box, PROP_PRESSED, 1, 0), Restart);
+  EXPECT_EQ(throwing_calls, 2);
+}
+
+}  // namespace

@@ -619,3 +619,22 @@ TEST_F(Menus, TheDescriptionIsHiddenWhileAProcedureOrASubmenuRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Restart {};
+
+// The program's restart points are exceptions: a procedure that leaves by
+// one does not leave the menu marked as running.
+TEST_F(Menus, AProcedureLeavingByAnExceptionLetsTheMenuRunAgain) {
+  Menu* m = column_menu();
+  m->first_item->procedure = [] { throw Restart{}; };
+  ASSERT_NE(menu_open(m), nullptr);
+  type({ENTER});
+  EXPECT_THROW(menu_run(m), Restart);
+  EXPECT_EQ(m->running, 0);
+  type({KEY_DOWN, ENTER});
+  EXPECT_EQ(menu_run(m), 2);
+}
+
+}  // namespace
