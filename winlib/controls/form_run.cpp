@@ -41,6 +41,19 @@ FormEntry* entry_at(Window* w, int col, int row) {
   return nullptr;
 }
 
+// The entry is still in the window's form, with a valid field: a procedure
+// or a region may have closed the window, destroyed a field or removed it.
+bool in_form(Window* w, const FormEntry* e) {
+  if (!window_is_valid(w)) return false;
+  for (const FormEntry* i = w->form_entries; i != nullptr; i = i->next) {
+    if (i == e) return field_is_valid(i->field);
+  }
+  return false;
+}
+bool still_there(Window* w, const FormEntry* e, const InputField* f) {
+  return in_form(w, e) && e->field == f;
+}
+
 void redraw_positions(Window* w, const FormEntry* e) {
   field_draw_positions(w, e->column, e->row, e->field);
 }
@@ -70,17 +83,22 @@ int form_run(Window* window, InputField* start) {
 
   const int wrap = setting(SET_FORM_WRAP);
   int key = 0;
-  for (;;) {
-    InputField* f = entry->field;
+  for (InputField* f = entry->field;; f = entry->field) {
     form_current_field = f;
-    if (f->enter != nullptr && f->enter(f) == 1) redraw_positions(window, entry);
+    if (f->enter != nullptr && f->enter(f) == 1 && still_there(window, entry, f)) {
+      redraw_positions(window, entry);
+    }
+    if (!still_there(window, entry, f)) break;
     const int x0 = entry->column + static_cast<int>(std::strlen(f->prompt));
     if (!f->protect) {
       window_set_cursor(window, x0 + field_position_index(f, 0), entry->row);
     }
     const int nav = f->protect ? NAV_NEXT : field_edit(window, entry->column, entry->row, f, &key);
-    if (!window_is_valid(window)) break;
-    if (f->leave != nullptr && f->leave(f) == 1) redraw_positions(window, entry);
+    if (!still_there(window, entry, f)) break;
+    if (f->leave != nullptr && f->leave(f) == 1 && still_there(window, entry, f)) {
+      redraw_positions(window, entry);
+    }
+    if (!still_there(window, entry, f)) break;
 
     FormEntry* to = entry;
     bool end = false;
@@ -141,8 +159,10 @@ int form_run(Window* window, InputField* start) {
         break;
     }
     if (end) break;
+    // A region that took a press may have changed the form.
+    if (to == nullptr || !in_form(window, to)) break;
     // Every field protected: nothing to go to, and nothing to wait for.
-    if (to == nullptr || (to->field->protect && first_open(window) == nullptr)) break;
+    if (to->field->protect && first_open(window) == nullptr) break;
     entry = to;
   }
   form_current_field = nullptr;

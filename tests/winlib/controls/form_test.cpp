@@ -317,3 +317,77 @@ TEST_F(ControlsTest, APointAlignsALongSegment) {
 }
 
 }  // namespace
+
+namespace {
+
+Window* run_window = nullptr;
+InputField* doomed = nullptr;
+int destroy_it(InputField* f) {
+  field_destroy(f);
+  return 1;
+}
+int remove_it(InputField* f) {
+  form_remove_field(run_window, f);
+  return 1;
+}
+int remove_the_next(InputField*) {
+  form_remove_field(run_window, doomed);
+  return 0;
+}
+void close_the_window(InputEvent*) {
+  window_close(run_window);
+}
+
+// A procedure may destroy its field or take it out of the form, and a
+// region may close the form window: the run ends there, and touches nothing
+// that is gone.
+TEST_F(Forms, AFormChangedByItsProceduresEndsTheRun) {
+  struct Case {
+    const char* name;
+    FieldProcedure enter, leave;
+    bool destroyed;  // the procedure destroys the first field
+  } cases[] = {
+      {"enter destroys", destroy_it, nullptr, true},
+      {"leave destroys", nullptr, destroy_it, true},
+      {"enter removes", remove_it, nullptr, false},
+      {"leave removes", nullptr, remove_it, false},
+  };
+  for (const Case& c : cases) {
+    run_window = window;
+    InputField* a = add("A: ", "__", 1);
+    InputField* b = add("B: ", "__", 2);
+    field_set_procedures(a, c.enter, c.leave);
+    key_queue_append('x');
+    key_queue_append(13);
+    key_queue_append('y');
+    key_queue_append(13);
+    form_run(window, nullptr);
+    EXPECT_EQ(form_current_field, nullptr) << c.name;
+    if (!c.destroyed) field_destroy(a);
+    form_remove_field(window, b);
+    field_destroy(b);
+    key_flush();
+  }
+  // The leave procedure of the first takes the second out: the run ends on
+  // Enter instead of going to it.
+  InputField* a = add("A: ", "__", 1);
+  doomed = add("B: ", "__", 2);
+  field_set_procedures(a, nullptr, remove_the_next);
+  key_queue_append(13);
+  key_queue_append('y');
+  EXPECT_EQ(form_run(window, nullptr), 13);
+  EXPECT_EQ(key_queue_count(), 1);
+  key_flush();
+  field_destroy(doomed);
+
+  // A click on a region of the form window that closes it.
+  ASSERT_EQ(region_add(window, 0, 8, 49, 9, close_the_window, MOUSE_LEFT_PRESS), 0);
+  mouse_on();
+  click_at(5 + 10, 3 + 8);
+  front.key(13);
+  form_run(window, nullptr);
+  EXPECT_FALSE(window_is_valid(window));
+  field_destroy(a);
+}
+
+}  // namespace
