@@ -47,6 +47,12 @@ void redraw(const Edit& e) {
   field_draw_positions(e.window, e.column, e.row, e.field);
 }
 
+// A region, a filter or the help hook may have destroyed the field or
+// closed the window.
+bool gone(const Edit& e) {
+  return !field_is_valid(e.field) || !window_is_valid(e.window);
+}
+
 void place_cursor(const Edit& e) {
   window_set_cursor(e.window, cell_of(e, e.cursor), e.row);
 }
@@ -370,6 +376,10 @@ int field_edit(Window* window, int column, int row, InputField* field, int* key)
   int result = NAV_STAY;
   int code = 0;
   for (;;) {
+    if (gone(e)) {
+      result = NAV_EXIT;
+      break;
+    }
     show_shape(e, own_start, own_end);
     place_cursor(e);
     InputEvent& event = current_event;
@@ -405,6 +415,7 @@ int field_edit(Window* window, int column, int row, InputField* field, int* key)
       int ch = field_accept(field, e.cursor, code);
       if (ch >= 0 && field->filter_mode == 1 && field->filter != nullptr) {
         const int bits = field->filter(field, code);
+        if (gone(e)) continue;
         if (bits & 1) redraw(e);
         if (!(bits & 2)) ch = -1;
       }
@@ -417,6 +428,7 @@ int field_edit(Window* window, int column, int row, InputField* field, int* key)
     if (nav == NAV_STAY) continue;
     if (field->filter_mode == 0 && field->filter != nullptr) {
       const int bits = field->filter(field, code);
+      if (gone(e)) continue;
       if (bits & 1) redraw(e);
       if (bits & 4) {
         if (was_mouse && (nav == NAV_PRESS_IN_FORM || nav == NAV_PRESS_OUTSIDE)) {
@@ -429,7 +441,7 @@ int field_edit(Window* window, int column, int row, InputField* field, int* key)
     result = nav;
     break;
   }
-  if (g->cursor_start != own_start || g->cursor_end != own_end) {
+  if (window_is_valid(window) && (g->cursor_start != own_start || g->cursor_end != own_end)) {
     window_set_cursor_shape(window, own_start, own_end);
   }
   if (key != nullptr) *key = code;

@@ -465,3 +465,77 @@ TEST_F(FieldEditor, APressInAChildWindowGoesToItsRegions) {
 }
 
 }  // namespace
+
+namespace {
+
+InputField* edited = nullptr;
+Window* edit_window = nullptr;
+
+// A help hook that destroys the field, a filter that does, and a region of a
+// child window that closes the form window: the editor leaves at once with
+// the exit code and touches nothing that is gone.
+TEST_F(FieldEditor, TheEditorLeavesWhenItsFieldOrWindowIsGone) {
+  struct Case {
+    const char* name;
+    bool close_window;  // else the field is destroyed
+    std::function<void()> arrange;
+  } cases[] = {
+      {"the help hook destroys the field", false,
+       [] {
+         set_help_hook([](const char*) { field_destroy(edited); });
+         key_queue_append(HELP_KEY);
+       }},
+      {"a filter of typed characters destroys the field", false,
+       [] {
+         field_set_filter(
+             edited,
+             [](InputField* f, int) {
+               field_destroy(f);
+               return 3;
+             },
+             1);
+         key_queue_append('a');
+       }},
+      {"a filter of leaving destroys the field", false,
+       [] {
+         field_set_filter(
+             edited,
+             [](InputField* f, int) {
+               field_destroy(f);
+               return 5;
+             },
+             0);
+         key_queue_append(13);
+       }},
+      {"a region of a child window closes the form window", true,
+       [] {
+         Window* child = window_create(40, 14, 4, 2, 4, 2, nullptr, 0x1E, 1, 1);
+         window_attach(edit_window, child, nullptr);
+         region_add(
+             child, 0, 0, 3, 1, [](InputEvent*) { window_close(edit_window); }, MOUSE_LEFT_PRESS);
+         pc_mouse_move(41 * 8 + 4, 15 * 8 + 4);
+         mouse_poll();
+         mouse_flush();
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    mouse_on();
+    edit_window = window;
+    edited = field_create("F: ", "____");
+    ASSERT_NE(edited, nullptr) << c.name;
+    field_insert_mode = 1;  // a cursor shape of its own to give back
+    c.arrange();
+    if (c.close_window) front.mouse_press(0).idle(3).mouse_release(0).idle(3).key(13);
+    int key = 0;
+    EXPECT_EQ(field_edit(window, 2, 1, edited, &key), NAV_EXIT) << c.name;
+    EXPECT_EQ(field_is_valid(edited), c.close_window) << c.name;
+    EXPECT_EQ(window_is_valid(window), !c.close_window) << c.name;
+    if (c.close_window) field_destroy(edited);
+    set_help_hook(nullptr);
+    key_flush();
+    TearDown();
+  }
+}
+
+}  // namespace
