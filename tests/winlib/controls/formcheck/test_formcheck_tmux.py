@@ -6,9 +6,12 @@ Esc prints nothing."""
 
 import os
 import shutil
-import subprocess
+import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+from tmux_terminal import Tmux  # noqa: E402
 
 BUILD = os.environ.get("KELDAR_BUILD", os.path.join(os.path.dirname(__file__), "../../../../build"))
 FORMCHECK = os.path.join(BUILD, "tests", "formcheck")
@@ -17,65 +20,6 @@ FORMCHECK = os.path.join(BUILD, "tests", "formcheck")
 LEFT, TOP = 10, 5
 NAME_ROW, CODE_ROW, BOX_B_ROW, BOX_C_ROW, BUTTON_ROW = 1, 3, 5, 6, 8
 FIELD_COLUMN = 2 + 6  # the positions after "Name: " and "Code: "
-
-
-class Tmux:
-    """One private tmux server with one 80 x 25 window running a plain shell."""
-
-    count = 0
-
-    def __init__(self):
-        Tmux.count += 1
-        self.socket = "keldar-form-%d-%d" % (os.getpid(), Tmux.count)
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": os.environ.get("HOME", "/tmp"),
-            "PS1": "shell$ ",
-            "TERM": "xterm-256color",
-        }
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                env[key] = os.environ[key]
-        shell = "env -i " + " ".join("%s='%s'" % kv for kv in env.items()) + " sh"
-        self.run("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25", shell,
-                 env=env)
-        self.run("set-option", "-g", "status", "off")
-        self.run("resize-window", "-t", "t", "-x", "80", "-y", "25")
-        self.wait_for(lambda: "shell$" in self.text(), "the shell prompt")
-
-    def run(self, *args, env=None):
-        done = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True,
-                              text=True, env=env)
-        if done.returncode != 0:
-            raise AssertionError("tmux %s failed: %s" % (" ".join(args), done.stderr))
-        return done.stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
-    def text(self):
-        return self.run("capture-pane", "-p", "-t", "t")
-
-    def lines(self):
-        return self.text().split("\n")
-
-    def flag(self, name):
-        return self.run("display-message", "-p", "-t", "t", "#{%s}" % name).strip()
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "t", *keys)
-
-    def literal(self, text):
-        self.run("send-keys", "-t", "t", "-l", text)
-
-    def wait_for(self, condition, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            if condition():
-                return
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, self.text()))
-            time.sleep(0.02)
 
 
 def sgr(column, row, release=False):
@@ -87,7 +31,7 @@ def sgr(column, row, release=False):
 class FormcheckTest(unittest.TestCase):
     def setUp(self):
         self.assertTrue(os.path.exists(FORMCHECK), FORMCHECK)
-        self.tmux = Tmux()
+        self.tmux = Tmux(name="keldar-form")
         self.addCleanup(self.tmux.close)
         self.tmux.literal("clear; %s; echo status $?" % FORMCHECK)
         self.tmux.keys("Enter")
