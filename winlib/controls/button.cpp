@@ -162,12 +162,8 @@ int button_handler(ControlItem* item, int message, InputEvent* event) {
     case MSG_ERASE:
     case MSG_BEFORE_MOVE:
     case MSG_DELETE:
-      item_erase(item);
-      item_remove_regions(item);
-      return 0;
     case MSG_DRAW:
-      if (item->draw != nullptr) item->draw(item);
-      return 0;
+      return item_common_message(item, message);
     case MSG_ACTIVATE:
       if (!item->disabled) click(item, event);
       item->pressed = 0;

@@ -22,5 +22,7 @@ void field_draw_positions(Window* window, int column, int row, const InputField*
 FormEntry* form_entry_of(Window* window, const InputField* field);
 // The exit keys of the form runs (0-terminated, used in place), or null.
 extern const std::uint16_t* form_exit_keys;
+// The window is valid and has a form: true, else false with code 8 or 41.
+bool form_check(Window* window);
 // Unlinks and frees one entry of a window's form.
 void form_remove_field_entry(Window* window, FormEntry* entry);

@@ -62,14 +62,7 @@ void redraw_positions(Window* w, const FormEntry* e) {
 
 int form_run(Window* window, InputField* start) {
   begin_operation(OP_FORM_RUN);
-  if (!window_is_valid(window)) {
-    set_error(ERR_NOT_WINDOW);
-    return -1;
-  }
-  if (window->form_entries == nullptr) {
-    set_error(ERR_NO_FORM);
-    return -1;
-  }
+  if (!form_check(window)) return -1;
   form_draw(window, nullptr);
   Window* saved_cursor_window = winlib_state.cursor_window;
   if (!window->geometry->visible) window_show(window);

@@ -136,16 +136,21 @@ void form_remove_field_entry(Window* window, FormEntry* e) {
   pc_near_free(sizeof(FormEntry));
 }
 
-int form_draw(Window* window, InputField* field) {
-  begin_operation(OP_FORM_DRAW);
+bool form_check(Window* window) {
   if (!window_is_valid(window)) {
     set_error(ERR_NOT_WINDOW);
-    return -1;
+    return false;
   }
   if (window->form_entries == nullptr) {
     set_error(ERR_NO_FORM);
-    return -1;
+    return false;
   }
+  return true;
+}
+
+int form_draw(Window* window, InputField* field) {
+  begin_operation(OP_FORM_DRAW);
+  if (!form_check(window)) return -1;
   for (FormEntry* e = window->form_entries; e != nullptr; e = e->next) {
     if (field == nullptr || e->field == field)
       form_draw_field_at(window, e->column, e->row, e->field);

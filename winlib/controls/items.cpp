@@ -180,6 +180,16 @@ int item_send(ControlItem* item, int message, InputEvent* event) {
   return item->handler(item, message, event);
 }
 
+int item_common_message(ControlItem* item, int message) {
+  if (message == MSG_DRAW) {
+    if (item->draw != nullptr) item->draw(item);
+    return 0;
+  }
+  item_erase(item);
+  item_remove_regions(item);
+  return 0;
+}
+
 void item_erase(ControlItem* item) {
   const std::uint8_t ch = static_cast<std::uint8_t>(item->glyphs[GLYPH_BACKGROUND]);
   const std::uint8_t attr = item->attributes[7];

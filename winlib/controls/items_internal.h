@@ -28,6 +28,9 @@ void item_save_background(ControlItem* item);
 // One region over the item for each mouse button its flags name.
 void item_add_regions(ControlItem* item);
 void item_remove_regions(ControlItem* item);
+// The messages every kind answers alike: E001h, E102h and E103h erase the
+// item and remove its regions, E101h draws it. 0.
+int item_common_message(ControlItem* item, int message);
 // 1 when content cell (col, row) of the window is on the item.
 bool item_contains(const ControlItem* item, const Window* window, int col, int row);
 // Tracks a press until the item's buttons are released; `show` redraws the
