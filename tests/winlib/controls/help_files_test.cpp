@@ -1,7 +1,5 @@
 // Help files: opening and indexing, the line limits, topic windows with their
 // automatic size, and built-in topics.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,8 +7,7 @@
 #include <vector>
 
 #include "host/dos/dos.h"
-#include "host/pc/pc.h"
-#include "winlib/controls/controls.h"
+#include "tests/winlib/controls/controls_fixture.h"
 
 namespace {
 
@@ -40,16 +37,10 @@ std::vector<TopicView> index_of(const HelpTopic* t) {
   return v;
 }
 
-class HelpFiles : public ::testing::Test {
+class HelpFiles : public ControlsTest {
  protected:
   void SetUp() override {
-    pc_reset(PcConfig{});
-    winlib_state = LibraryState{};
-    winlib_startup = StartupState{};
-    winlib_settings = WINLIB_SETTING_DEFAULTS;
-    hooks = HOOK_DEFAULTS;
-    driver_state = DriverState{};
-    mouse_state = MouseState{};
+    ControlsTest::SetUp();
     winlib_exit_routine = throw_exit;
     dir_ = fs::temp_directory_path() / ("keldar-help-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
@@ -57,7 +48,7 @@ class HelpFiles : public ::testing::Test {
   void TearDown() override {
     help_open(nullptr);
     help_load_builtin(nullptr);
-    if (winlib_state.bottom != nullptr) window_close_all();
+    ControlsTest::TearDown();
     pc_set_near_budget(SIZE_MAX);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -82,7 +73,6 @@ class HelpFiles : public ::testing::Test {
   }
 
   fs::path dir_;
-  HeadlessFrontEnd front;
 };
 
 struct OpenCase {
