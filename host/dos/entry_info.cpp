@@ -1,6 +1,7 @@
 // Attributes, stamp and size of a directory entry, read fresh from the host.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -60,12 +61,40 @@ std::vector<dev_t>& without_xattrs() {
   return devs;
 }
 
+// getxattrat (Linux 6.13): an attribute of an entry named relative to a
+// directory, so that the kernel walks one name instead of the whole path. Not
+// in the C library's headers yet; where the kernel lacks it, the path is used.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long GETXATTRAT = 464;
+#else
+constexpr long GETXATTRAT = -1;
+#endif
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+bool getxattrat_works = GETXATTRAT >= 0;
+
+ssize_t dosattrib_value(const std::string& host_path, const HeldDir* dir, const char* name,
+                        char* value, std::size_t size) {
+  if (dir && getxattrat_works) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(value), static_cast<std::uint32_t>(size), 0};
+    long n = syscall(GETXATTRAT, dir->fd, name, 0, "user.DOSATTRIB", &args, sizeof args);
+    if (n >= 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL))
+      return static_cast<ssize_t>(n);
+    getxattrat_works = false;  // refused: the path from now on
+  }
+  return getxattr(host_path.c_str(), "user.DOSATTRIB", value, size);
+}
+
 // The hidden and system bits the entry's user.DOSATTRIB gives, if it has one.
-std::uint8_t dosattrib_of(const std::string& host_path, dev_t dev) {
+std::uint8_t dosattrib_of(const std::string& host_path, const HeldDir* dir, const char* name,
+                          dev_t dev) {
   std::vector<dev_t>& none = without_xattrs();
   if (std::find(none.begin(), none.end(), dev) != none.end()) return 0;
   char value[256];
-  ssize_t n = getxattr(host_path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  ssize_t n = dosattrib_value(host_path, dir, name, value, sizeof value);
   if (n > 0) return dosattrib_bits(value, static_cast<std::size_t>(n));
   if (n < 0 && errno == ENOTSUP) none.push_back(dev);
   return 0;
@@ -95,7 +124,7 @@ bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& 
   if (!broken && S_ISDIR(st.st_mode)) attrib |= ATTR_DIRECTORY;
   if (!broken && !(st.st_mode & S_IWUSR)) attrib |= ATTR_READONLY;
   if (name.size() > 1 && name[0] == '.' && name != "..") attrib |= ATTR_HIDDEN;
-  if (!broken) attrib |= dosattrib_of(host_path, st.st_dev);
+  if (!broken) attrib |= dosattrib_of(host_path, dir, where, st.st_dev);
   out.attrib = attrib;
   out.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   out.stamp = dos_stamp_from_time(st.st_mtime);
