@@ -52,13 +52,7 @@ void click(ControlItem* item, InputEvent* event) {
 }
 
 void press(ControlItem* item, int code, InputEvent* event) {
-  if (item->disabled || (item->flags & (code & 0x07)) == 0) return;
-  bool clicked = true;
-  if (!(item->flags & ITEM_CLICK_AT_ONCE) && (item->flags & ITEM_TRACK_PRESS)) {
-    clicked = item_track_press(item, true);
-    if (!item_is_valid(item)) return;
-  }
-  if (clicked) click(item, event);
+  if (item_press_counts(item, code, true)) click(item, event);
 }
 
 }  // namespace

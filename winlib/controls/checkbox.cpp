@@ -59,12 +59,7 @@ void activate(ControlItem* item, InputEvent* event, bool from_mouse) {
 }
 
 void press(ControlItem* item, int code, InputEvent* event) {
-  if (item->disabled || (item->flags & (code & 0x07)) == 0) return;
-  if (!(item->flags & ITEM_CLICK_AT_ONCE) && (item->flags & ITEM_TRACK_PRESS)) {
-    if (!item_track_press(item, false)) return;
-    if (!item_is_valid(item)) return;
-  }
-  activate(item, event, true);
+  if (item_press_counts(item, code, false)) activate(item, event, true);
 }
 
 ControlItem* add_box(Window* window, int kind, const char* label, int column, int row, int key,

@@ -51,6 +51,13 @@ void item_remove_regions(ControlItem* item) {
   }
 }
 
+bool item_press_counts(ControlItem* item, int code, bool move_pointer) {
+  if (item->disabled || (item->flags & (code & 0x07)) == 0) return false;
+  if ((item->flags & ITEM_CLICK_AT_ONCE) || !(item->flags & ITEM_TRACK_PRESS)) return true;
+  const bool released_on = item_track_press(item, move_pointer);
+  return released_on && item_is_valid(item);
+}
+
 bool item_track_press(ControlItem* item, bool move_pointer) {
   const std::uint16_t buttons = item->flags & 0x07;
   const bool shadow_left = item->flags & BUTTON_SHADOW_LEFT;

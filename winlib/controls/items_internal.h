@@ -33,9 +33,14 @@ void item_remove_regions(ControlItem* item);
 int item_common_message(ControlItem* item, int message);
 // 1 when content cell (col, row) of the window is on the item.
 bool item_contains(const ControlItem* item, const Window* window, int col, int row);
-// Tracks a press until the item's buttons are released; `show` redraws the
-// item as the pointer enters and leaves it. True when released on the item.
+// Tracks a press until the item's buttons are released, redrawing the item
+// as the pointer enters and leaves it; `move_pointer` moves the pointer with
+// a button's face. True when released on the item.
 bool item_track_press(ControlItem* item, bool move_pointer);
+// A press with mouse button code on an item: true when it counts as a click
+// (the item is enabled, answers the button, and, when it tracks the press,
+// the button was released on it and the item is still there).
+bool item_press_counts(ControlItem* item, int code, bool move_pointer);
 // Posts a code as an input event (0 posts nothing).
 void item_post(int code);
 // The index of the item in its window's list (0 = newest).
