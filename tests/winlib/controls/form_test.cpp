@@ -111,12 +111,19 @@ TEST_F(Forms, AProtectedFirstFieldIsEnteredAndLeftButEditingStartsOnTheSecond) {
   InputField* c = add("C: ", "__", 3);
   for (InputField* f : {a, b, c}) field_set_procedures(f, on_enter, on_leave);
   ASSERT_EQ(field_set_protected(a, 1), 0);
-  EXPECT_EQ(run(a, {'x', KEY_UP}), KEY_UP);
-  EXPECT_EQ(value(a), "  ");
-  EXPECT_EQ(value(b), "x ");
-  // Up from the second skips the protected first and ends the run.
-  EXPECT_EQ(visits, (std::vector<std::string>{"enter A: ", "leave A: ", "enter B: ", "leave B: "}));
-  visits.clear();
+  // Without a start field, and with the protected field as the start.
+  for (InputField* start : {static_cast<InputField*>(nullptr), a}) {
+    const char* name = start == nullptr ? "no start field" : "the protected field as start";
+    field_set_value(b, "");
+    EXPECT_EQ(run(start, {'x', KEY_UP}), KEY_UP) << name;
+    EXPECT_EQ(value(a), "  ") << name;
+    EXPECT_EQ(value(b), "x ") << name;
+    // Up from the second skips the protected first and ends the run.
+    EXPECT_EQ(visits,
+              (std::vector<std::string>{"enter A: ", "leave A: ", "enter B: ", "leave B: "}))
+        << name;
+    visits.clear();
+  }
   EXPECT_EQ(run(nullptr, {KEY_DOWN, KEY_DOWN}), KEY_DOWN);
   EXPECT_EQ(visits.size(), 6u);
   // First and last field commands skip protected fields.
