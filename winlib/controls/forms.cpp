@@ -36,10 +36,12 @@ FormEntry* new_entry(int column, int row, InputField* field) {
   return e;
 }
 
-bool fits(const Window* window, int column, const InputField* field) {
+// The prompt and the positions fit the content at (column, row).
+bool fits(const Window* window, int column, int row, const InputField* field) {
   const int need =
       column + static_cast<int>(std::strlen(field->prompt) + std::strlen(field->templ));
-  if (column < 0 || need > window->geometry->content_w) {
+  if (column < 0 || need > window->geometry->content_w || row < 0 ||
+      row >= window->geometry->content_h) {
     set_error(ERR_FIELD_WIDTH);
     return false;
   }
@@ -70,11 +72,7 @@ int form_place_field(Window* window, int column, int row, InputField* field) {
     set_error(ERR_NOT_WINDOW);
     return -1;
   }
-  if (!field_value_matches(field) || !fits(window, column, field)) return -1;
-  if (row < 0 || row >= window->geometry->content_h) {
-    set_error(ERR_FIELD_WIDTH);
-    return -1;
-  }
+  if (!field_value_matches(field) || !fits(window, column, row, field)) return -1;
   FormEntry* e = new_entry(column, row, field);
   if (e == nullptr) return -1;
   FormEntry* last = window->form_entries;
@@ -100,7 +98,7 @@ int form_insert_field(Window* window, int column, int row, InputField* field, In
     set_error(ERR_FIELD_NOT_IN_FORM);
     return -1;
   }
-  if (!fits(window, column, field)) return -1;
+  if (!fits(window, column, row, field)) return -1;
   FormEntry* e = new_entry(column, row, field);
   if (e == nullptr) return -1;
   e->previous = other;

@@ -187,6 +187,10 @@ TEST_F(Forms, FieldAndFormErrors) {
   EXPECT_EQ(form_place_field(window, 40, 0, f), 0);
   EXPECT_EQ(form_insert_field(window, 0, 1, g, g), -1);
   EXPECT_EQ(winlib_state.last_error, ERR_FIELD_NOT_IN_FORM);
+  EXPECT_EQ(form_place_field(window, 0, 10, g), -1);  // rows 0-9
+  EXPECT_EQ(winlib_state.last_error, ERR_FIELD_WIDTH);
+  EXPECT_EQ(form_insert_field(window, 0, 10, g, f), -1);
+  EXPECT_EQ(winlib_state.last_error, ERR_FIELD_WIDTH);
   EXPECT_EQ(form_insert_field(window, 0, 1, g, f), 0);
   EXPECT_EQ(window->form_entries->next->field, g);
   EXPECT_EQ(form_remove_field(window, g), 0);
