@@ -160,7 +160,8 @@ int button_handler(ControlItem* item, int message, InputEvent* event) {
       return item_common_message(item, message);
     case MSG_ACTIVATE:
       if (!item->disabled) click(item, event);
-      item->pressed = 0;
+      // The callback may have closed the item's window.
+      if (item_is_valid(item)) item->pressed = 0;
       return 0;
     case MOUSE_LEFT_PRESS:
     case MOUSE_RIGHT_PRESS:

@@ -36,11 +36,14 @@ bool can_call_back(const ControlItem* item) {
 // Activation by Space or E104h (from_mouse false) or by a click.
 void activate(ControlItem* item, InputEvent* event, bool from_mouse) {
   if (item->disabled) return;
-  if (can_call_back(item) && item_call_back(item, event, item->key) == -1) {
-    item->pressed = 0;
+  const int key = item->key;
+  if (can_call_back(item) && item_call_back(item, event, key) == -1) {
+    if (item_is_valid(item)) item->pressed = 0;
     return;
   }
-  item_post(item->key);
+  item_post(key);
+  // The callback may have closed the item's window.
+  if (!item_is_valid(item)) return;
   if (!(item->flags & CHECK_POST_ONLY)) {
     if (item->kind == ITEM_CHECKBOX) {
       item->checked = item->checked ? 0 : 1;

@@ -232,3 +232,48 @@ TEST_F(Boxes, ACallbackLeavingByAnExceptionIsCalledAgainNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+Window* closing_window = nullptr;
+int close_the_window(InputEvent*) {
+  window_close(closing_window);
+  return 'o';  // what a button posts; a box posts its key for any result but -1
+}
+
+// A callback may close the item's window, as the OK button of a dialog
+// does: the key is still posted, and nothing of the item is touched after.
+TEST_F(ControlsTest, ACallbackThatClosesTheWindowStillPostsTheKey) {
+  struct Case {
+    const char* name;
+    int kind;
+    bool click;  // by the mouse, else through property 7
+  } cases[] = {
+      {"button activated", ITEM_BUTTON, false},      {"button clicked", ITEM_BUTTON, true},
+      {"check box activated", ITEM_CHECKBOX, false}, {"check box clicked", ITEM_CHECKBOX, true},
+      {"radio button activated", ITEM_RADIO, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    closing_window = plain(10, 5, 30, 5);
+    plain(0, 20, 5, 2);  // the library stays up when the dialog goes
+    ControlItem* item = c.kind == ITEM_BUTTON ? button_add(closing_window, "~OK", 1, 1, 'o', 0)
+                        : c.kind == ITEM_CHECKBOX
+                            ? checkbox_add(closing_window, "~OK", 1, 1, 'o', 0, nullptr)
+                            : radio_add(closing_window, "~OK", 1, 1, 'o', 1, 0, nullptr);
+    ASSERT_NE(item, nullptr) << c.name;
+    item_set_callback(item, close_the_window);
+    if (c.click) {
+      mouse_on();
+      click_at(12, 6);
+      EXPECT_EQ(keys_until('z'), std::vector<int>{'o'}) << c.name;
+    } else {
+      item_set_property(item, PROP_PRESSED, 1, 1);
+      EXPECT_EQ(keys_until('z'), std::vector<int>{'o'}) << c.name;
+    }
+    EXPECT_FALSE(window_is_valid(closing_window)) << c.name;
+    TearDown();
+  }
+}
+
+}  // namespace
