@@ -56,6 +56,8 @@ class MenuLoop {
       if (!pending) code = read();
       pending = false;
       if (handle(code)) return end_;
+      // A procedure or a region closed the menu window: the menu is over.
+      if (!is_open(menu_)) return {code, nullptr};
     }
   }
 

@@ -638,3 +638,23 @@ TEST_F(Menus, AProcedureLeavingByAnExceptionLetsTheMenuRunAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+Menu* closing_menu = nullptr;
+
+// An item's procedure may close the menu (a "Quit" item of a menu that
+// stays open): the run ends there with the code of the choice.
+TEST_F(Menus, AProcedureThatClosesTheMenuEndsTheRun) {
+  Menu* m = column_menu();
+  closing_menu = m;
+  m->first_item->close_mode = MENU_STAYS_OPEN;
+  m->first_item->procedure = [] { menu_close(closing_menu); };
+  ASSERT_NE(menu_open(m), nullptr);
+  type({ENTER});
+  EXPECT_EQ(menu_run(m), ENTER);
+  EXPECT_EQ(menu_window(m), nullptr);
+  EXPECT_EQ(m->result, ENTER);
+}
+
+}  // namespace
