@@ -10,7 +10,7 @@
    rsync's for reference.
 4. Copy new files into one flat directory (1,000 and 3,000 files), against
    cp -a: shows how the cost grows with the size of the receiving directory.
-5. System calls (strace -c -f, when strace is installed): per directory entry
+5. System calls (counted from strace -f, when strace is installed): per directory entry
    of the compare of the M-file trees, and per file of the copy of M new files,
    the most frequent calls by name.
 
@@ -73,18 +73,24 @@ def peak_kib(cmd, cwd, env):
     return int(m.group(1)) if m else -1
 
 
+# Calls newer than strace's table, by the number it shows (x86-64).
+UNNAMED_CALLS = {"syscall_0x1d0": "getxattrat"}
+
+
 def syscall_counts(cmd, cwd, env):
-    """Calls by name of one run under strace -c -f."""
+    """Calls by name of one run, counted from a full strace log (strace -c
+    leaves out calls its table does not know, such as getxattrat)."""
     with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
-        subprocess.run(["strace", "-c", "-f", "-o", out.name, *cmd], cwd=cwd, env=env,
+        subprocess.run(["strace", "-f", "-o", out.name, *cmd], cwd=cwd, env=env,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
         counts = {}
-        for line in out.read().splitlines():
-            parts = line.split()
-            # % time, seconds, usecs/call, calls, [errors,] name
-            if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
-                counts[parts[-1]] = int(parts[3])
+        call = re.compile(r"^\d+\s+([a-z_0-9]+)\(")
+        for line in out:
+            m = call.match(line)
+            if m:
+                name = UNNAMED_CALLS.get(m.group(1), m.group(1))
+                counts[name] = counts.get(name, 0) + 1
         return counts
 
 
