@@ -17,6 +17,7 @@ struct FindState {
   bool only_dirs = false;         // only directories are given
   bool names_only = false;        // names are given without reading their entries
   std::shared_ptr<HeldDir> held;  // the directory held open, if one is kept
+  bool held_checked = false;      // just found to be current (no check for the next read)
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
@@ -92,6 +93,10 @@ bool advance(FindRecord& rec) {
     path = s.host_dir;
     if (path.back() != '/') path += '/';
     path += entry.name;
+    // The held directory is checked before each read as a lookup would be;
+    // once its path may lead elsewhere, entries are read by their paths.
+    if (s.held && !s.held_checked && !held_dir_current(*s.held)) s.held.reset();
+    s.held_checked = false;
     // Of an entry of unknown kind, a directory search needs only its kind
     // first: a plain file is passed over without its attributes.
     struct stat st {};
@@ -138,6 +143,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
 
   if (!state) state = std::make_shared<FindState>();
   state->held = std::move(held);
+  state->held_checked = true;
   state->host_dir = std::move(host);
   state->mask = attrib_mask;
   state->only_dirs = kind == SearchKind::directories;

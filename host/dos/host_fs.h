@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
@@ -42,8 +43,14 @@ bool dos_name_fits(std::string_view name);
 // handed out while the directory is known to be the one its path leads to.
 struct HeldDir {
   int fd = -1;
+  // What shows that the path still leads to it (see dir_index_marks_current).
+  std::vector<DirMark> chain;
+  std::uint64_t path_epoch = 0;
   ~HeldDir();
 };
+// True while the held directory is still the one its path leads to (after the
+// queued notifications are applied).
+bool held_dir_current(const HeldDir& dir);
 
 // The host directory of an absolute DOS directory path ("C:\\A\\B", a trailing
 // backslash allowed) and its index: null `names` when it does not exist (the

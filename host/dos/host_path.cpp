@@ -42,16 +42,21 @@ constexpr std::size_t MAX_HELD = 16;
 std::shared_ptr<HeldDir> held_ring[MAX_HELD];
 std::size_t held_next = 0;
 
-// Opens the directory at `host` when it is the directory `self` names.
-std::shared_ptr<HeldDir> hold(const std::string& host, const DirMark& self) {
-  int fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+// Opens the directory of a translation when it is the directory it names.
+// Only where the way to the root is watched: the translation's marks alone
+// then tell, later on, that the path still leads to it.
+std::shared_ptr<HeldDir> hold(const DirTranslation& t) {
+  if (!t.way_watched) return nullptr;
+  int fd = open(t.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   auto held = std::make_shared<HeldDir>();
   held->fd = fd;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != self.dev ||
-      static_cast<std::uint64_t>(st.st_ino) != self.ino)
+  if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != t.self.dev ||
+      static_cast<std::uint64_t>(st.st_ino) != t.self.ino)
     return nullptr;
+  held->chain = t.chain;
+  held->path_epoch = t.path_epoch;
   held_ring[held_next] = held;
   held_next = (held_next + 1) % MAX_HELD;
   return held;
@@ -128,7 +133,7 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
     if (all.size() >= MAX_TRANSLATIONS) all.clear();
     t.path_epoch = epoch;
     if (held) {
-      *held = hold(t.host, t.self);
+      *held = hold(t);
       t.held = *held;
     }
     all[key] = std::move(t);
@@ -141,7 +146,7 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
 std::shared_ptr<HeldDir> held_for(DirTranslation& t) {
   std::shared_ptr<HeldDir> held = t.held.lock();
   if (!held) {
-    held = hold(t.host, t.self);
+    held = hold(t);
     t.held = held;
   }
   return held;
@@ -211,6 +216,10 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out) {
   const DirName* found = names ? dir_names_resolve(*names, parts.back()) : nullptr;
   host_out = host_join(host, found ? std::string_view(found->name) : parts.back());
   return true;
+}
+
+bool held_dir_current(const HeldDir& dir) {
+  return dir_index_marks_current(dir.chain.data(), dir.chain.size(), dir.path_epoch);
 }
 
 void dos_translations_clear() {

@@ -223,3 +223,34 @@ INSTANTIATE_TEST_SUITE_P(Changes, DosTranslation,
                          });
 
 }  // namespace
+
+namespace {
+
+class DosWalkReplaced : public DosFixture {};
+
+TEST_F(DosWalkReplaced, AWalkWhoseDirectoryIsReplacedReadsWhatIsThereNow) {
+  const std::string dir = host("w");
+  make_dir("w");
+  make_file("w/a", "1");
+  make_file("w/b", "22");
+  make_file("w/c", "333");
+  FindRecord rec;
+  // Mask 0: no "." and "..".
+  ASSERT_EQ(dos_find_first("C:\\W\\*.*", 0, rec), 0);
+  EXPECT_STREQ(rec.name, "a");
+  in_other_process([&] {
+    move(dir, dir + "_old");
+    make(dir);
+    std::FILE* f = std::fopen((dir + "/c").c_str(), "w");
+    must(f != nullptr);
+    std::fputs("4444444", f);
+    std::fclose(f);
+  });
+  // "b" is gone from the directory the path leads to; "c" is the new one.
+  ASSERT_EQ(dos_find_next(rec), 0);
+  EXPECT_STREQ(rec.name, "c");
+  EXPECT_EQ(rec.size, 7u);
+  EXPECT_NE(dos_find_next(rec), 0);
+}
+
+}  // namespace
