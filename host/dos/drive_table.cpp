@@ -142,8 +142,8 @@ void load_drives(DriveTable& t) {
       if (!dos_name_fits(std::string_view(rest).substr(i, j - i))) fits = false;
       i = j + 1;
     }
-    // A working directory DOS cannot name leaves the drive at its root.
     t.drives[best].dir = fits ? rest : std::string();
+    t.drives[best].dir_unknown = !fits;
     t.current = best;
   } else {
     t.current = 3;
@@ -152,6 +152,7 @@ void load_drives(DriveTable& t) {
         t.current = d;
         break;
       }
+    t.drives[t.current].dir_unknown = true;
   }
 }
 
@@ -204,7 +205,7 @@ void dos_set_drive(int drive) {
 }
 
 bool dos_get_drive_dir(int drive, std::string& out) {
-  if (!dos_drive_mapped(drive)) return false;
+  if (!dos_drive_mapped(drive) || drive_table().drives[drive].dir_unknown) return false;
   out = "\\" + drive_table().drives[drive].dir;
   return true;
 }
@@ -227,6 +228,7 @@ int dos_set_current_dir(std::string_view path) {
   DriveEntry& e = t.drives[drive];
   // Kept in the host's spelling, so that the names shown are the real ones.
   e.dir = dos_rest(e.host, host);
+  e.dir_unknown = false;
   if (drive == t.current && chdir(host.c_str()) != 0) return -1;
   return 0;
 }

@@ -38,6 +38,7 @@ bool dos_full_path(std::string_view path, std::string& out) {
     }
   };
   if (!absolute) {
+    if (drive_table().drives[drive].dir_unknown) return false;
     current = drive_table().drives[drive].dir;
     add(current);
   }

@@ -15,6 +15,10 @@ struct DriveEntry {
   bool mapped = false;
   std::string host;   // host directory of the drive's root: absolute, no trailing '/' but "/"
   std::string dir;    // current directory: "" for the root, else "WORK\SUB" (no outer '\')
+  // The current directory cannot be read: the working directory lies on no
+  // mapped drive, or DOS cannot name it. Relative paths on the drive then fail
+  // rather than land somewhere the user did not mean.
+  bool dir_unknown = false;
   std::string label;  // volume label, empty for none
 };
 

@@ -145,6 +145,22 @@ class PathRefusals(FrontCase):
                 r = self.keldar(*args, answers="yyyy")
                 self.assertEqual((r.code, r.err, r.out), (1, err, ""), r)
 
+    def test_a_working_directory_on_no_drive_is_never_taken_for_a_root(self):
+        # C: is a folder beside the working directory: relative paths cannot be
+        # resolved, and even full ones stop before anything is done.
+        self.tree.file("drive/A/X.TXT", "x")
+        self.tree.dir("drive/B")
+        env = {"KELDAR_DRIVES": "C=" + self.tree.path("drive")}
+        rows = [
+            (("A", "B", "/y"), "Invalid directory or file(s) 'A'\n\n\n"),
+            (("C:\\A", "C:\\B", "/y"), "\nKELDAR 4.0\nCan't find current directory\n\n"),
+        ]
+        for args, err in rows:
+            with self.subTest(args=args):
+                r = self.keldar(*args, env=env)
+                self.assertEqual((r.code, r.err), (1, err), r)
+                self.assertFalse(self.tree.exists("drive/B/X.TXT"), r)
+
     def test_a_full_path_on_a_drive_that_does_not_exist_fails_when_created(self):
         self.tree.file("A/X.TXT", "x")
         r = self.keldar("C:\\A", "q:\\new", answers="y")

@@ -33,6 +33,28 @@ TEST_F(DosPaths, CurrentDriveHoldsWorkingDirectoryMostClosely) {
   EXPECT_EQ(dir, "D:\\x");
 }
 
+TEST_F(DosPaths, AWorkingDirectoryOnNoDriveHasNoCurrentDirectory) {
+  // D: alone, with the working directory outside it: a relative path must not
+  // quietly land at a drive's root.
+  map_drives("D=" + root + "/d");
+  EXPECT_EQ(dos_get_drive(), 4);
+  std::string out = "unchanged";
+  EXPECT_FALSE(dos_get_current_dir(out));
+  EXPECT_FALSE(dos_get_drive_dir(4, out));
+  for (const char* relative : {"A", ".", "D:A", "..\\X"}) {
+    EXPECT_FALSE(dos_full_path(relative, out)) << relative;
+  }
+  EXPECT_EQ(out, "unchanged");
+  ASSERT_TRUE(dos_full_path("D:\\X\\F.TXT", out));
+  EXPECT_EQ(out, "D:\\X\\F.TXT");
+  // Setting a current directory makes it known again.
+  ASSERT_EQ(dos_set_current_dir("D:\\x"), 0);
+  ASSERT_TRUE(dos_get_current_dir(out));
+  EXPECT_EQ(out, "D:\\x");
+  ASSERT_TRUE(dos_full_path("A", out));
+  EXPECT_EQ(out, "D:\\x\\A");
+}
+
 TEST_F(DosPaths, FullPathSuccesses) {
   struct Case {
     const char* in;
