@@ -20,11 +20,11 @@ std::string fill_format(std::string_view format, std::initializer_list<std::stri
   auto next = paths.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
     char c = format[i];
-    char spec = i + 1 < format.size() ? format[i + 1] : '\0';
-    if (c == '%' && spec == 's') {
+    char conversion = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (c == '%' && conversion == 's') {
       if (next != paths.end()) line += write(*next++);
       ++i;
-    } else if (c == '%' && spec == '%') {
+    } else if (c == '%' && conversion == '%') {
       line += '%';
       ++i;
     } else {

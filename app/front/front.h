@@ -1,5 +1,5 @@
-// The command-line front end: program entry and run driver, options, path
-// specifications, console output, prompts, trace, fatal errors, the command
+// The command-line front end: program entry and run driver, options, the two
+// sides, console output, prompts, trace, fatal errors, the command
 // runner and the listing formatters. The engine (app/engine) and the windowed
 // menu mode (menu/) share these records and routines.
 #pragma once
@@ -52,7 +52,7 @@ extern std::uint16_t window_output;  // on while the windowed mode owns the scre
 extern const char* const banner;  // "KELDAR 4.0"
 
 // ---------------------------------------------------------------------------
-// Path specifications: one side of a run.
+// One side of a run: a directory and a file pattern.
 struct PathSpec {
   std::string full;   // drive, absolute directory and file pattern: C:\WORK\*.*
   std::string drive;  // "C:"
