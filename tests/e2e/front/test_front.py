@@ -4,6 +4,7 @@ run driver's warnings, passes and verdicts, and the command runner."""
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -311,15 +312,21 @@ class Prompts(FrontCase):
 class Commands(FrontCase):
     def run_both_ways(self, *args, answers="", env=None):
         """The same run with the line run inside the program and by a process."""
-        results = []
-        for inprocess in ["1", "0"]:
-            self.tearDown()
-            self.setUp()
-            self.build()
-            e = dict(env or {})
-            e["KELDAR_INPROCESS"] = inprocess
-            r = self.keldar(*args, answers=answers, env=e)
-            results.append((r, self.tree.snapshot()))
+        # The result pass lists C:\A, whose time is that of the run's own copy
+        # into it: both runs must fall in one minute to show the same time.
+        for _ in range(3):
+            start = time.time()
+            results = []
+            for inprocess in ["1", "0"]:
+                self.tearDown()
+                self.setUp()
+                self.build()
+                e = dict(env or {})
+                e["KELDAR_INPROCESS"] = inprocess
+                r = self.keldar(*args, answers=answers, env=e)
+                results.append((r, self.tree.snapshot()))
+            if start // 60 == (time.time() + 2) // 60:
+                break
         return results
 
     def build(self):
@@ -330,6 +337,9 @@ class Commands(FrontCase):
         self.tree.file("A/OLD.TXT", "newer\r\n", mtime=stamp(9))
         self.tree.file("A/EMPTY.TXT", "", mtime=stamp(3))
         self.tree.file("B/MY FILE&1.TXT", "amp\r\n", mtime=stamp(4))
+        # The listing shows the times of C:\A and of the root above it.
+        for rel in ("A", "B", ""):
+            os.utime(self.tree.path(rel), (stamp(2), stamp(2)))
 
     def test_in_process_and_process_agree(self):
         for args, answers in [(("C:\\A", "C:\\B", "/l"), "yyyy"), (("C:\\A", "C:\\B", "/y", "/l"), ""),
