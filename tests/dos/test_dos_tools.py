@@ -1,5 +1,6 @@
 """The bundled COMMAND.COM and its tools, run as processes on a temporary drive C:."""
 
+import ctypes
 import os
 import resource
 import shlex
@@ -19,9 +20,28 @@ COMMAND = os.path.join(TOOLS, "COMMAND.COM")
 STAMP_NS = 1709630430123456789
 
 
+def private_mounts():
+    """Moves this process (and the programs it starts) into a mount namespace of
+    its own, once: a mount made here changes no other process's mount table
+    (test processes side by side watch theirs). False where this system cannot."""
+    global _private
+    if _private is None:
+        libc = ctypes.CDLL(None, use_errno=True)
+        clone_newns, ms_rec, ms_private = 0x00020000, 0x4000, 0x40000
+        _private = (libc.unshare(clone_newns) == 0 and
+                    libc.mount(b"none", b"/", None, ms_rec | ms_private, None) == 0)
+    return _private
+
+
+_private = None
+
+
 def mount_small(directory, size):
-    """Mounts a tmpfs of `size` on `directory`; False where this system cannot
-    (no privilege, or no mount program at all)."""
+    """Mounts a tmpfs of `size` on `directory`, seen by this process and its
+    children only; False where this system cannot (no privilege, or no mount
+    program at all)."""
+    if not private_mounts():
+        return False
     try:
         return subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", directory],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
