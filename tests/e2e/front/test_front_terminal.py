@@ -40,7 +40,7 @@ class TerminalPrompt(KeldarCase):
             "r = subprocess.run(sys.argv[2:])\n"
             "open(sys.argv[1], 'w').write(str(r.returncode))\n"
             "signal.pause()\n")
-        self.tmux("new-session", "-d", "-x", "100", "-y", "30", "-c", self.root,
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", "-c", self.root,
                   sys.executable, "-c", runner, self.status_file, KELDAR, *args)
 
     def screen(self):
