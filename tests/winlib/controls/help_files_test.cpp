@@ -40,6 +40,10 @@ std::vector<TopicView> index_of(const HelpTopic* t) {
 class HelpFiles : public ControlsTest {
  protected:
   void SetUp() override {
+    // The help files lie in the temporary directory, reached through the
+    // default drive C: (the host root), whatever drives the caller maps.
+    unsetenv("KELDAR_DRIVES");
+    dos_reload_environment();
     ControlsTest::SetUp();
     winlib_exit_routine = throw_exit;
     dir_ = fs::temp_directory_path() / ("keldar-help-" + std::to_string(std::random_device{}()));
