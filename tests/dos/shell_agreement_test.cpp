@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -48,9 +49,11 @@ class ShellAgreement : public ::testing::Test {
     ASSERT_NE(build, nullptr) << "KELDAR_BUILD must name the build directory";
     tools_ = fs::absolute(fs::path(build) / "dos");
     ASSERT_TRUE(fs::exists(tools_ / "COMMAND.COM"));
-    work_ = fs::temp_directory_path() /
-            ("dos_agree_" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // Test processes run side by side: each takes a directory no other one has.
+    std::random_device random;
+    do {
+      work_ = fs::temp_directory_path() / ("dos_agree_" + std::to_string(random()));
+    } while (!fs::create_directory(work_));
     fs::create_directories(work_ / "w");
     saved_cwd_ = fs::current_path();
     // C: is the work directory, D: the tools; the DOS path finds the tools.
