@@ -516,6 +516,9 @@ void dir_index_clear() {
   while (!c.dirs.empty()) drop(c, c.dirs.begin());
   apply_notifications(c);  // what the removed watches still had queued
   c.total_names = 0;
+  // The ways to the drive roots of an earlier drive map would otherwise go on
+  // counting changes that no longer matter.
+  forget_anchors(c);
 }
 
 std::uint64_t dir_index_reads() {

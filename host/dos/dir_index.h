@@ -67,7 +67,7 @@ bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint6
 // was is the caller's to know.
 const DirNames* dir_index_followed_names(const DirMark& mark);
 
-// Forgets every index.
+// Forgets every index and every watched way to a drive root.
 void dir_index_clear();
 
 // How many times a directory has been read to build an index (tests, bench).
