@@ -53,7 +53,7 @@ bool copy_target(const std::string& given, CopyTarget& t, ToolIO io) {
   if (given.empty()) {
     if (!dos_get_current_dir(full)) return false;
   } else if (!dos_full_path(given, full)) {
-    std::fprintf(io.err, "Invalid drive specification\n");
+    std::fprintf(io.err, "Invalid drive\n");
     return false;
   }
   char last = given.empty() ? '\\' : given.back();
@@ -121,7 +121,7 @@ int copy_command(const std::vector<std::string>& args, ToolIO io) {
     std::string shown_target = target.shown_dir + name;
     std::string full, host;
     if (!resolve_path(target.dir + name, full, host)) {
-      std::fprintf(io.err, "Invalid drive specification\n");
+      std::fprintf(io.err, "Invalid drive\n");
       count_line(io, copied);
       return 1;
     }

@@ -119,8 +119,7 @@ void copy_one(XcopyRun& run, const SourceFile& src, const std::string& target_di
   std::string name =
       target.single_file ? target.pattern : apply_name_template(target.pattern, src.name);
   std::string full, host;
-  if (!resolve_path(target_dir + name, full, host))
-    return stop(run, XCOPY_BAD, "Invalid drive specification\n");
+  if (!resolve_path(target_dir + name, full, host)) return stop(run, XCOPY_BAD, "Invalid drive\n");
   if (same_file(src.dos_path, src.host_path, full, host))
     return stop(run, XCOPY_BAD, "File cannot be copied onto itself\n");
   std::uint8_t attrib = 0;
@@ -254,7 +253,7 @@ int xcopy_tool(const std::vector<std::string>& args, ToolIO io) {
   // What is copied: a directory's files, or those matching a name.
   std::string source_full;
   if (!dos_full_path(source, source_full)) {
-    std::fprintf(io.err, "Invalid drive specification\n");
+    std::fprintf(io.err, "Invalid drive\n");
     return XCOPY_BAD;
   }
   bool source_is_dir = !dos_has_wildcards(source) && is_directory(source_full);
@@ -268,7 +267,7 @@ int xcopy_tool(const std::vector<std::string>& args, ToolIO io) {
   if (given.empty()) {
     dos_get_current_dir(target_full);
   } else if (!dos_full_path(given, target_full)) {
-    std::fprintf(io.err, "Invalid drive specification\n");
+    std::fprintf(io.err, "Invalid drive\n");
     return XCOPY_BAD;
   }
   char last = given.empty() ? '\\' : given.back();

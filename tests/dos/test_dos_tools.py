@@ -177,7 +177,7 @@ class Copy(DosCase):
         self.assertEqual((r.returncode, r.stdout), (0, b"        2 File(s) copied\n"))
         self.assertEqual(self.listing("dst"), ["a.txt", "b.txt"])
         r = self.run_line("copy src\\a.txt Q:\\a.txt")
-        self.assertEqual((r.returncode, r.stderr), (1, b"Invalid drive specification\n"))
+        self.assertEqual((r.returncode, r.stderr), (1, b"Invalid drive\n"))
         r = self.run_line("copy *.txt one.txt")
         self.assertEqual(r.returncode, 1)
         self.write("c.txt", b"c")
