@@ -12,6 +12,7 @@
 
 #include "host/pc/pc.h"
 #include "host/term/term.h"
+#include "tests/programs/program_start.h"
 #include "winlib/controls/controls.h"
 
 namespace {
@@ -188,14 +189,8 @@ int run(Form& form) {
 }  // namespace
 
 int main() {
-  PcConfig config;
-  config.virtual_time = false;
-  pc_reset(config);
-  std::string error;
-  if (!term_start(error)) {
-    std::fprintf(stderr, "formcheck: %s\n", error.c_str());
-    return 1;
-  }
+  reset_real_time_pc();
+  if (!start_terminal("formcheck")) return 1;
   Form form;
   if (!build(form)) {
     window_close_all();

@@ -9,6 +9,7 @@
 
 #include "host/pc/pc.h"
 #include "host/term/term.h"
+#include "tests/programs/program_start.h"
 #include "winlib/input/input.h"
 #include "winlib/screen/screen.h"
 
@@ -58,14 +59,8 @@ void idle_status(std::uint32_t, std::uint32_t) {
 }  // namespace
 
 int main() {
-  PcConfig config;
-  config.virtual_time = false;
-  pc_reset(config);
-  std::string error;
-  if (!term_start(error)) {
-    std::fprintf(stderr, "scrollcheck: %s\n", error.c_str());
-    return 1;
-  }
+  reset_real_time_pc();
+  if (!start_terminal("scrollcheck")) return 1;
 
   FrameTemplate frame;
   frame.style = BOX_SINGLE;

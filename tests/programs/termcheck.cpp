@@ -14,6 +14,7 @@
 
 #include "host/pc/pc.h"
 #include "host/term/term.h"
+#include "tests/programs/program_start.h"
 #include "winlib/input/input.h"
 #include "winlib/screen/screen.h"
 
@@ -138,9 +139,7 @@ void poll_mouse(MouseWatch& watch) {
 }  // namespace
 
 int main() {
-  PcConfig config;
-  config.virtual_time = false;
-  pc_reset(config);
+  reset_real_time_pc();
   RegisterBlock reset;
   reset.ax = 0x0000;
   pc_int(0x33, reset);
@@ -155,11 +154,7 @@ int main() {
   RegisterBlock show;
   show.ax = 0x0001;
   pc_int(0x33, show);
-  std::string error;
-  if (!term_start(error)) {
-    std::fprintf(stderr, "termcheck: %s\n", error.c_str());
-    return 1;
-  }
+  if (!start_terminal("termcheck")) return 1;
   row_buffer = pc_far_alloc(2 * COLUMNS);
   if (far_is_null(row_buffer) || drv_set_mode(MODE_DIRECT, SEG_COLOUR, 0) != 0) {
     term_stop();

@@ -9,6 +9,7 @@
 
 #include "host/pc/pc.h"
 #include "host/term/term.h"
+#include "tests/programs/program_start.h"
 #include "winlib/input/input.h"
 #include "winlib/screen/screen.h"
 
@@ -64,14 +65,8 @@ void move_top(int dx, int dy) {
 }  // namespace
 
 int main() {
-  PcConfig config;
-  config.virtual_time = false;
-  pc_reset(config);
-  std::string error;
-  if (!term_start(error)) {
-    std::fprintf(stderr, "wincheck: %s\n", error.c_str());
-    return 1;
-  }
+  reset_real_time_pc();
+  if (!start_terminal("wincheck")) return 1;
   Window* background = open_background();
   if (background == nullptr || open_one() == nullptr || open_two() == nullptr) {
     window_close_all();
