@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/pc/pc.h"
+#include "tests/winlib/library_reset.h"
 #include "winlib/controls/controls.h"
 #include "winlib/input/events_internal.h"
 
@@ -16,18 +17,7 @@ class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clear();
-    pc_reset(PcConfig{});
-    winlib_state = LibraryState{};
-    winlib_startup = StartupState{};
-    winlib_settings = WINLIB_SETTING_DEFAULTS;
-    hooks = HOOK_DEFAULTS;
-    driver_state = DriverState{};
-    mouse_state = MouseState{};
-    key_queue = KeyQueue{};
-    mouse_queue = MouseQueue{};
-    current_event = InputEvent{};
-    set_idle_hook(nullptr);
-    set_help_hook(nullptr);
+    reset_library_and_input(PcConfig{});
     colour_schemes_reset();
     form_reset_keys();
     form_set_exit_keys(nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/pc/pc.h"
+#include "tests/winlib/library_reset.h"
 #include "winlib/input/events_internal.h"
 #include "winlib/input/input.h"
 #include "winlib/screen/screen.h"
@@ -19,18 +20,7 @@ class EventsTest : public ::testing::Test {
 
   void reset(const PcConfig& config) {
     clear_input_layer();
-    pc_reset(config);
-    winlib_state = LibraryState{};
-    winlib_startup = StartupState{};
-    winlib_settings = WINLIB_SETTING_DEFAULTS;
-    hooks = HOOK_DEFAULTS;
-    driver_state = DriverState{};
-    mouse_state = MouseState{};
-    key_queue = KeyQueue{};
-    mouse_queue = MouseQueue{};
-    current_event = InputEvent{};
-    set_idle_hook(nullptr);
-    set_help_hook(nullptr);
+    reset_library_and_input(config);
   }
 
   static void clear_input_layer() {
