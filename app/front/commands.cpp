@@ -42,16 +42,11 @@ bool run_in_process() {
   if (forced != nullptr && std::string_view(forced) == "0") return false;
   const char* comspec = std::getenv("COMSPEC");
   if (comspec == nullptr || *comspec == '\0') return true;
-  // The bundled interpreter lives beside the program or in its tools directory.
+  // The bundled interpreter lives in the tools directory.
   std::string chosen = dos_comspec_host_path();
   if (chosen.empty()) return false;
-  std::filesystem::path program_dir = std::filesystem::path(dos_self_host_path()).parent_path();
-  for (const std::filesystem::path& bundled :
-       {program_dir / "COMMAND.COM", program_dir / "dos" / "COMMAND.COM"}) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(chosen, bundled, ec) && !ec) return true;
-  }
-  return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(chosen, dos_bundled_interpreter_host_path(), ec) && !ec;
 }
 
 }  // namespace

@@ -166,6 +166,9 @@ bool dos_from_host_path(std::string_view host_path, std::string& dos_out);
 int dos_run_command(std::string_view line);
 // The host path of the command interpreter dos_run_command starts.
 std::string dos_comspec_host_path();
+// The host path of the bundled COMMAND.COM in the DOS tools directory (what
+// dos_run_command starts without COMSPEC).
+std::string dos_bundled_interpreter_host_path();
 // Writes a path into a command line safely: in double quotes when it holds a
 // blank or any of " | < > & ^ %. A path holding a double quote cannot be
 // quoted safely: the result is then empty, and the caller must not run the line.

@@ -93,24 +93,28 @@ void load_drives(DriveTable& t) {
       t.drives[drive].mapped = true;
       t.drives[drive].host = host;
     });
-    // The program's own directory (and the tools beside it) must be reachable
-    // through the DOS path: when no drive holds it, the last free letter does.
-    // The map is handed on through the environment, so that child processes
-    // see the same drives.
+    // The program's own directory and its tools directory (which holds the
+    // data files too) must be reachable through the DOS path: each one that no
+    // drive holds gets the last free letter. The map is handed on through the
+    // environment, so that child processes see the same drives.
+    std::string extended = map;
     std::string program = program_host_dir();
-    bool reachable = false;
-    for (int d = 1; d <= 26; ++d)
-      if (t.drives[d].mapped && holds(t.drives[d].host, program)) reachable = true;
-    if (!program.empty() && !reachable) {
+    std::string tools = tools_host_dir();
+    for (const std::string& dir : {program, tools}) {
+      if (dir.empty() || (dir != program && dir_index_resolve(dir, "COMMAND.COM").empty()))
+        continue;
+      bool reachable = false;
+      for (int d = 1; d <= 26; ++d)
+        if (t.drives[d].mapped && holds(t.drives[d].host, dir)) reachable = true;
+      if (reachable) continue;
       for (int d = 26; d >= 1; --d) {
         if (t.drives[d].mapped) continue;
         t.drives[d].mapped = true;
-        t.drives[d].host = program;
-        std::string extended = map;
+        t.drives[d].host = dir;
         if (!extended.empty() && extended.back() != ';') extended += ';';
         extended += static_cast<char>('A' + d - 1);
         extended += '=';
-        extended += program;
+        extended += dir;
         setenv("KELDAR_DRIVES", extended.c_str(), 1);
         break;
       }

@@ -30,8 +30,11 @@ struct DriveTable {
 // The table, read from the environment on first use.
 DriveTable& drive_table();
 
-// The host directory of the running program, and the DOS tools directory: the
-// program's own when it holds COMMAND.COM, else its subdirectory "dos".
+// The host directory of the running program, and the DOS tools directory,
+// which also holds the data files: the first of the program's own directory,
+// its subdirectory "dos" and, for an installed program, <prefix>/lib/keldar
+// (the program being <prefix>/bin/keldar) that holds COMMAND.COM; the
+// subdirectory "dos" when none does.
 std::string program_host_dir();
 std::string tools_host_dir();
 

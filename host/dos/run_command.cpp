@@ -18,9 +18,7 @@ std::string dos_comspec_host_path() {
     std::string host;
     return dos_host_path(comspec, host) ? host : std::string();
   }
-  std::string tools = tools_host_dir();
-  std::string name = dir_index_resolve(tools, "COMMAND.COM");
-  return host_join(tools, name.empty() ? "COMMAND.COM" : name);
+  return dos_bundled_interpreter_host_path();
 }
 
 int dos_run_command(std::string_view line) {

@@ -7,10 +7,40 @@
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
 
+// Where an installed program keeps its DOS tools and data files, relative to
+// the install prefix (the parent of the program's own "bin" directory).
+#ifndef KELDAR_INSTALL_TOOLS_DIR
+#define KELDAR_INSTALL_TOOLS_DIR "lib/keldar"
+#endif
+
+namespace {
+
+// The tools directory of an installed program in `program_dir`; empty for the
+// root, which has no prefix above it.
+std::string installed_tools_host_dir(const std::string& program_dir) {
+  if (program_dir.empty() || program_dir == "/") return {};
+  std::size_t slash = program_dir.rfind('/');
+  std::string prefix = slash == 0 ? std::string("/") : program_dir.substr(0, slash);
+  return host_join(prefix, KELDAR_INSTALL_TOOLS_DIR);
+}
+
+}  // namespace
+
 std::string tools_host_dir() {
+  // Found from the program's own place only, never from where it was built:
+  // beside it, in its subdirectory "dos" (a build folder), or in the install
+  // prefix's folder of the program (<prefix>/bin/keldar and <prefix>/lib/keldar).
   std::string program = program_host_dir();
-  if (!dir_index_resolve(program, "COMMAND.COM").empty()) return program;
-  return host_join(program, "dos");
+  std::string beside = host_join(program, "dos");
+  for (const std::string& dir : {program, beside, installed_tools_host_dir(program)})
+    if (!dir.empty() && !dir_index_resolve(dir, "COMMAND.COM").empty()) return dir;
+  return beside;
+}
+
+std::string dos_bundled_interpreter_host_path() {
+  std::string tools = tools_host_dir();
+  std::string name = dir_index_resolve(tools, "COMMAND.COM");
+  return host_join(tools, name.empty() ? "COMMAND.COM" : name);
 }
 
 std::string dos_program_dir() {
