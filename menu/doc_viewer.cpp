@@ -26,6 +26,17 @@ void write_document(Window* view, std::FILE* file) {
   }
 }
 
+// The content keeps only the rows the document filled (never fewer than the
+// view): End and PgDn stop at the document's last line, not at blank rows
+// below it, and the scroll bar measures the document.
+void fit_to_document(Window* view) {
+  const int row = window_get_info(view, 7);
+  const int column = window_get_info(view, 6);
+  int used = row + (column > 0 ? 1 : 0);
+  if (used < VIEW_HEIGHT) used = VIEW_HEIGHT;
+  if (used < CONTENT_ROWS) window_resize_content(view, VIEW_WIDTH, used);
+}
+
 }  // namespace
 
 void doc_viewer_show() {
@@ -38,8 +49,9 @@ void doc_viewer_show() {
 
   winlib_set(SET_WINDOW_ATTR, 0x07);
   winlib_set(SET_SHOW_NOW, 0);
-  // The view keeps the last rows of a longer document; it scrolls whatever
-  // window was opened before it.
+  // No border, and scrolling at the bottom so that the view keeps the last
+  // rows of a longer document, whatever window was opened before it.
+  winlib_set(SET_BORDER_STYLE, -1);
   winlib_set(SET_SCROLL, 1);
   Window* view = window_open(VIEW_COLUMN, VIEW_ROW, VIEW_WIDTH, VIEW_HEIGHT);
   if (view == nullptr || window_resize_content(view, VIEW_WIDTH, CONTENT_ROWS) != 0) {
@@ -48,10 +60,11 @@ void doc_viewer_show() {
   }
   write_document(view, file);
   std::fclose(file);
-
-  if (scrollbar_create(view, 1, scrollbar_mouse) == nullptr) fatal("Can't create scrollbar");
   const int top = window_get_info(view, 1);
   if (top > 0) window_scroll_view(view, SCROLL_UP, top);
+  fit_to_document(view);
+
+  if (scrollbar_create(view, 1, scrollbar_mouse) == nullptr) fatal("Can't create scrollbar");
   window_show(view);
   winlib_set(SET_SHOW_NOW, 1);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/dos/dos.h"
+#include "menu/menu_internal.h"
 #include "menu/menu_parts.h"
 #include "winlib/controls/controls.h"
 #include "winlib/input/input.h"
@@ -15,13 +16,18 @@ namespace {
 // not found. Kept for the whole run of the program.
 std::string found_path;
 
-void pointer_hide() {
-  if (mouse_state.present) mou_hide();
-}
-
-void pointer_show() {
-  if (mouse_state.present) mou_show();
-}
+// What a shown topic changes, put back also when a break leaves the wait
+// for a restart: the file closed, the pointer shown, the settings restored.
+struct TopicScope {
+  WinlibSettings saved;
+  Window* window = nullptr;
+  ~TopicScope() {
+    if (window != nullptr && window_is_valid(window)) window_close(window);
+    help_open(nullptr);
+    pointer_show();
+    winlib_restore_settings(saved);
+  }
+};
 
 // Sizes the topic window to the topic with two blank columns at its right,
 // centres it and shows it. Each failure is reported and the later steps do
@@ -50,7 +56,7 @@ void help_show_topic(const char* topic) {
   if (topic == nullptr) topic = "";
   // A copy by value: a message box shown from here saves and restores the
   // table too, and must not change what is put back at the end.
-  const WinlibSettings saved = *winlib_save_settings();
+  TopicScope scope{*winlib_save_settings()};
   winlib_set(SET_SHOW_NOW, 0);
   winlib_set(SET_WINDOW_ATTR, 0x70);
   winlib_set(SET_BORDER_ATTR, 0x70);
@@ -59,17 +65,15 @@ void help_show_topic(const char* topic) {
 
   if (help_open(found_path.c_str()) != 0) {
     report("Oops! Can't open help file '%s'", found_path.c_str());
-  } else if (Window* window = help_topic_window(topic, 0, 0, 0, 0); window == nullptr) {
-    report("Sorry. No help '%s' is available.", topic);
-  } else {
-    place_and_show(window);
-    wait_key_or_click();
-    window_close(window);
+    return;
   }
-
-  help_open(nullptr);
-  pointer_show();
-  winlib_restore_settings(saved);
+  scope.window = help_topic_window(topic, 0, 0, 0, 0);
+  if (scope.window == nullptr) {
+    report("Sorry. No help '%s' is available.", topic);
+    return;
+  }
+  place_and_show(scope.window);
+  wait_key_or_click();
 }
 
 void help_install_hook() {
