@@ -296,7 +296,10 @@ void loop_pass(Loop& s) {
     for (int i = 0; i < FIELD_COUNT; ++i) {
       if (folded == HOT_KEYS[i]) start = i;
     }
-    if (start >= 0) s.key = form_run(menu_state.form, form.fields[start]);
+    // A key that names no field (one the editor ended with and nothing took)
+    // edits the field in focus: the focus never rests on a field unedited.
+    if (start < 0) start = s.focus;
+    s.key = form_run(menu_state.form, form.fields[start]);
     cursor_release();
     act_on_break();
     if (is_mouse_code(s.key)) {
@@ -306,7 +309,6 @@ void loop_pass(Loop& s) {
       region_dispatch(&event);
     }
     s.focus = s.key == KEY_UP ? ITEM_COUNT : FIELD_COUNT - 1;
-    if (start < 0 && s.key != KEY_UP) s.key = 0;
   } else {
     InputEvent event;
     s.key = menu_next_event(&event);
@@ -381,9 +383,7 @@ void note_automatic_chosen() {
 
 void main_form_run(int path_count) {
   std::string message;
-  if (path_count == 0) {
-    if (resolve_paths(form_path1, form_path2, p1, p2, message) != 0) fatal("%s", message.c_str());
-  }
+  if (resolve_paths(form_path1, form_path2, p1, p2, message) != 0) fatal("%s", message.c_str());
   menu_state.immediate_run = path_count;
   for (;;) {
     try {

@@ -104,6 +104,8 @@ void note_break(int) {
 void act_on_break() {
   if (!menu_state.break_seen) return;
   menu_state.break_seen = false;
+  // What was typed before the break (its mark included) goes with the run.
+  if (winlib_started()) key_flush();
   on_break();
 }
 

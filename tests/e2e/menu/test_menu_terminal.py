@@ -233,6 +233,42 @@ class Form(MenuCase):
         self.wait_ticked("B")
         self.assertTrue(self.ticked("D"))
 
+    def test_f1_topics_of_a_field_a_box_a_button_and_the_help_button(self):
+        self.start()
+        self.form_shown()
+        self.wait_for(lambda: self.cursor() == "9,4", "the cursor in dr1")
+        # (keys to the item, then F1 or Enter) and a line of the topic shown.
+        steps = [
+            ([], "F1", "The drive of the first side"),
+            (["Up", "B"], "F1", "Go leaves the windows and runs on the plain"),
+            # Left from B wraps to Esc; two more reach View Doc, one more Help.
+            (["Left", "Left", "Left"], "F1", "Shows the documentation KELDAR.DOC"),
+            (["Left"], "Enter", "keeps two directories the same"),
+        ]
+        for moves, key, line in steps:
+            for move in moves:
+                if len(move) == 1:
+                    self.literal(move)
+                else:
+                    self.keys(move)
+            self.keys(key)
+            self.wait_for(line, "the topic with %r" % line)
+            self.keys("Escape")
+            self.wait_for(lambda: line not in self.screen(), "the topic closed")
+        # B above was ticked by its letter; nothing else changed.
+        self.assertTrue(self.ticked("B"))
+
+    def test_f9_shows_the_documentation_and_esc_comes_back(self):
+        self.start()
+        self.form_shown()
+        self.keys("Up", "Left", "Left", "Enter")  # Esc, Go, View Doc; Enter presses it
+        self.wait_for("Directory synchroniser", "the documentation")
+        self.keys("PageDown", "End", "Home")
+        self.wait_for("Directory synchroniser", "the top again")
+        self.keys("Escape")
+        self.form_shown()
+        self.wait_for(lambda: "Directory synchroniser" not in self.screen(), "the view closed")
+
     def test_no_terminal_ends_at_once(self):
         started = time.time()
         run = self.keldar()
@@ -335,6 +371,24 @@ class Runs(MenuCase):
         self.wait_for(lambda: self.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}")
                       .stdout.strip() == "9,4", "the cursor in dr1")
         self.assertTrue(self.ticked("Q"))
+        self.leave()
+
+    def test_ctrl_c_during_a_long_run_returns_to_the_form(self):
+        for i in range(6000):
+            self.tree.file("BIG/F%05d.TXT" % i, "x\r\n", mtime=stamp(1))
+        self.tree.dir("COPY")
+        self.start("C:\\BIG", "C:\\COPY", "/w", "/y")
+        self.wait_for("copied to", "the first copies")
+        self.keys("C-c")
+        self.form_shown()
+        self.assertIn("In full: C:\\BIG\\*.*", self.lines()[5])
+        copied = os.listdir(self.tree.path("COPY"))
+        self.assertLess(len(copied), 6000)
+        # Every copy there is whole, and no temporary file is left.
+        for name in copied:
+            self.assertRegex(name, r"^F\d{5}\.TXT$")
+            self.assertEqual(self.tree.read("COPY/" + name), b"x\r\n")
+        # The form goes on: Esc leaves it as usual.
         self.leave()
 
     def test_immediate_run(self):
