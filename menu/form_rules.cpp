@@ -98,3 +98,17 @@ std::string to_cp437(const std::string& text) {
   }
   return out;
 }
+
+std::string from_cp437(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += term_cp437_utf8(byte);
+    }
+  }
+  return out;
+}

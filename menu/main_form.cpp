@@ -74,11 +74,37 @@ bool break_key_added = false;
 // The "!" answer keeps every later run automatic, until the program ends.
 bool automatic_chosen = false;
 
+// What each field was filled with: the host bytes, and the text shown for
+// them. A field the user left as it was gives its host bytes back unchanged,
+// also where a name has characters the code page cannot show.
+struct FilledField {
+  std::string host;
+  std::string shown;
+};
+FilledField filled[FIELD_COUNT];
+
+void fill_field(int index, const std::string& host) {
+  const std::size_t length = static_cast<std::size_t>(FIELDS[index].length);
+  filled[index].host = host;
+  filled[index].shown = to_cp437(host).substr(0, length);
+  field_set_value(form.fields[index], filled[index].shown.c_str());
+}
+
+// A field's text (padded to its length) in host bytes.
 std::string field_text(int index) {
   char buffer[64];
   field_get_value(form.fields[index], buffer, sizeof buffer);
   std::string text = buffer;
-  text.resize(static_cast<std::size_t>(FIELDS[index].length), ' ');
+  const std::size_t length = static_cast<std::size_t>(FIELDS[index].length);
+  std::string trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
+  std::string shown = filled[index].shown;
+  shown = shown.substr(0, shown.find_last_not_of(' ') + 1);
+  if (!filled[index].host.empty() && trimmed == shown && filled[index].host.find(' ') == std::string::npos) {
+    text = filled[index].host;
+  } else {
+    text = from_cp437(text);
+  }
+  if (text.size() < length) text.resize(length, ' ');
   return text;
 }
 
@@ -196,11 +222,11 @@ void build_form() {
     form_place_field(w, FIELDS[i].column, FIELDS[i].row, f);
     field_set_procedures(f, field_enter, field_leave);
   }
-  field_set_value(form.fields[0], p1.drive.c_str());
-  field_set_value(form.fields[1], to_cp437(p1.dir).c_str());
-  field_set_value(form.fields[2], p2.drive.c_str());
-  field_set_value(form.fields[3], to_cp437(p2.dir).c_str());
-  field_set_value(form.fields[4], to_cp437(p2.file).c_str());
+  fill_field(0, p1.drive);
+  fill_field(1, p1.dir);
+  fill_field(2, p2.drive);
+  fill_field(3, p2.dir);
+  fill_field(4, p2.file);
 
   for (int k = 0; k < BOX_COUNT; ++k) {
     const int column = k <= 6 ? 0 : 37;

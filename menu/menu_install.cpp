@@ -22,6 +22,9 @@ bool plain_console = false;
 // The presenter was put away for a command that pages through MORE.
 bool command_suspended = false;
 bool stderr_caught = false;
+// What the last command wrote to standard error: shown again on the plain
+// screen when that command's failure closes the windows.
+std::string last_command_errors;
 
 [[noreturn]] void start(int path_count) {
   std::string error;
@@ -41,7 +44,8 @@ void write_at(Window* window, int column, int row, int attr, std::string_view te
   if (window == nullptr || !window_is_valid(window)) return;
   if (attr != -1) window_set_attr(window, attr);
   if (column != -1 && row != -1) window_set_cursor(window, column, row);
-  window_write(window, to_cp437(std::string(text)).c_str());
+  // The text is the window's own (code page 437): callers convert host names.
+  window_write(window, std::string(text).c_str());
 }
 
 void write_output(std::string_view text) {
@@ -59,6 +63,11 @@ void close_windows() {
     term_suspend();
     plain_console = true;
   }
+  if (!last_command_errors.empty()) {
+    std::fflush(stdout);
+    std::fwrite(last_command_errors.data(), 1, last_command_errors.size(), stderr);
+    last_command_errors.clear();
+  }
 }
 
 void end_input() {
@@ -73,6 +82,7 @@ void end_input() {
 // in its usual mode; every other command's standard error is caught and shown
 // in the results window.
 void command_begin(std::string_view line) {
+  last_command_errors.clear();
   if (!window_output || plain_console || !term_active()) return;
   if (line.find("| more") != std::string_view::npos || line.find("|more") != std::string_view::npos) {
     term_suspend();
@@ -91,10 +101,15 @@ void command_end() {
     stderr_caught = false;
     std::string text = term_capture_stderr_end();
     if (!text.empty()) results_write(text);
+    last_command_errors = text;
   }
 }
 
 }  // namespace
+
+void forget_command_errors() {
+  last_command_errors.clear();
+}
 
 void note_break(int) {
   menu_state.break_seen = true;

@@ -72,6 +72,9 @@ void note_automatic_chosen();
 void pointer_show();
 void pointer_hide();
 
+// The standard error of the last command is not needed again (the run ended).
+void forget_command_errors();
+
 // The bell, once, on the terminal.
 void menu_bell_once();
 
@@ -117,3 +120,5 @@ BoxGeometry message_box_geometry(int length);
 // A host name in the code page the windows show: UTF-8 where code page 437
 // has the glyph, a placeholder where it has not; other bytes as they are.
 std::string to_cp437(const std::string& text);
+// Text typed in a window (code page 437) as a host name: UTF-8.
+std::string from_cp437(const std::string& text);

@@ -167,6 +167,7 @@ void run_and_show() {
     throw;
   }
   menu_state.running = false;
+  forget_command_errors();
   help_reopen_file();
   results_bar_run(results);
   if (menu_state.immediate_run) program_exit(0);

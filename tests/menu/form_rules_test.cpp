@@ -132,6 +132,10 @@ TEST(CodePage, Utf8NamesShownInCodePage437OrAsAPlaceholder) {
       {"cut\xc3", "cut?"},                        // a sequence cut short
   };
   for (const Case& c : cases) EXPECT_EQ(to_cp437(c.in), c.out) << c.in;
+  // Typed text comes back as the host's UTF-8; plain text as it is.
+  EXPECT_EQ(from_cp437("caf\x82.txt"), "caf\xc3\xa9.txt");
+  EXPECT_EQ(from_cp437("\x9a" "ber\\x"), "\xc3\x9c" "ber\\x");
+  EXPECT_EQ(from_cp437("plain"), "plain");
 }
 
 }  // namespace

@@ -391,6 +391,26 @@ class Runs(MenuCase):
         # The form goes on: Esc leaves it as usual.
         self.leave()
 
+    def test_utf8_names_shown_in_the_code_page_and_copied_byte_for_byte(self):
+        self.tree.file("caf\u00e9/\u00fcber.txt", "u\r\n", mtime=stamp(1))
+        self.tree.dir("NEW")
+        self.start()
+        self.form_shown()
+        self.keys("Tab")
+        self.literal("\\caf\u00e9")
+        self.keys("Tab", "Tab")
+        self.literal("\\NEW")
+        self.keys("Tab")
+        self.wait_for("In full: C:\\caf\u00e9\\*.*", "the typed name in full")
+        self.keys("Down")
+        self.literal("Y")
+        self.wait_ticked("Y")
+        self.keys("F10")
+        self.wait_for("now the same", "the verdict")
+        self.assertIn("\u00fcber", self.screen())
+        self.assertEqual(os.listdir(self.tree.path("NEW")), ["\u00fcber.txt"])
+        self.assertEqual(self.tree.read("NEW/\u00fcber.txt"), b"u\r\n")
+
     def test_immediate_run(self):
         self.start("C:\\A", "C:\\B", "/w", "/i")
         self.wait_for("Some file(s) specified are different", "the verdict")
