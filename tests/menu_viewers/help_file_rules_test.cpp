@@ -14,9 +14,10 @@
 
 namespace {
 
-std::string source_file(const std::string& name) {
-  const char* source = std::getenv("KELDAR_SOURCE");
-  return std::string(source != nullptr ? source : ".") + "/data/" + name;
+// The data file as the build installs it beside the program.
+std::string data_file(const std::string& name) {
+  const char* build = std::getenv("KELDAR_BUILD");
+  return std::string(build != nullptr ? build : ".") + "/" + name;
 }
 
 std::vector<std::string> file_lines(const std::string& path) {
@@ -33,8 +34,8 @@ const char* const PROGRAM_TOPICS[] = {
 };
 
 TEST(ShippedHelpFile, KeepsTheLineRulesAndEndsWithTheEndLine) {
-  const std::vector<std::string> lines = file_lines(source_file("KELDAR.HLP"));
-  ASSERT_FALSE(lines.empty()) << "data/KELDAR.HLP is missing or empty";
+  const std::vector<std::string> lines = file_lines(data_file("KELDAR.HLP"));
+  ASSERT_FALSE(lines.empty()) << "KELDAR.HLP is missing or empty in the build";
   EXPECT_EQ(lines.front().rfind('(', 0), 0u) << "the first line starts a topic";
   EXPECT_EQ(lines.back(), "(end)");
   int topic_lines = 0;
@@ -58,7 +59,7 @@ class ShippedHelpTopics : public ::testing::Test {
     dos_reload_environment();
     reset_library_and_input(PcConfig{});
     std::string dos;
-    ASSERT_TRUE(dos_from_host_path(source_file("KELDAR.HLP"), dos));
+    ASSERT_TRUE(dos_from_host_path(data_file("KELDAR.HLP"), dos));
     ASSERT_EQ(help_open(dos.c_str()), 0) << "the library refuses the file, code "
                                          << winlib_state.last_error;
   }
