@@ -48,6 +48,14 @@ class TerminalPresenter : public PcFrontEnd {
     }
   }
 
+  // A delay loop (an animation step): the step just drawn is shown first.
+  void wait_time(unsigned ms) override {
+    if (!suspended_ && (dirty_ || clear_needed_)) refresh();
+    pc_default_wait_time(ms);
+  }
+  // One bell on the terminal, between the screen's own output.
+  void bell() override;
+
   void release_console() override;
   void refresh();
   void suspend();
@@ -86,6 +94,7 @@ class TerminalPresenter : public PcFrontEnd {
   bool clear_needed_ = true;
   bool showing_message_ = false;
   bool suspended_ = false;
+  bool dropped_press_[3] = {false, false, false};  // by terminal button
 };
 
 TerminalPresenter presenter;
@@ -127,7 +136,9 @@ void TerminalPresenter::feed(const TermInput& in) {
     push_key(in.key);
     return;
   }
-  if (in.kind != TermInput::MOUSE || in.mouse.wheel) return;
+  if (in.kind != TermInput::MOUSE) return;
+  // The wheel: buttons 0 and 1 are a notch up and down (2 and 3 sideways).
+  if (in.mouse.wheel && in.mouse.button > 1) return;
   PcDisplay display = pc_display();
   int columns = display.columns > 0 ? display.columns : 80;
   int rows = display.rows > 0 ? display.rows : 25;
@@ -135,18 +146,32 @@ void TerminalPresenter::feed(const TermInput& in) {
   int unit_y = display.mouse_height / rows > 0 ? display.mouse_height / rows : 8;
   int column = in.mouse.column < columns ? in.mouse.column : columns - 1;
   int row = in.mouse.row < rows ? in.mouse.row : rows - 1;
-  pc_mouse_move(column * unit_x, row * unit_y);
+  const int x = column * unit_x, y = row * unit_y;
+  // A press where the program keeps the pointer out (its confined area) is
+  // not moved onto the edge of that area: it is dropped, with its release.
+  const PcMouseState limits = pc_mouse_state();
+  const bool outside = x < limits.x_min || x > limits.x_max || y < limits.y_min || y > limits.y_max;
+  pc_mouse_move(x, y);
+  dirty_ = true;  // the pointer is drawn by the presenter
+  if (in.mouse.wheel) {
+    push_key(in.mouse.button == 0 ? PC_KEY_WHEEL_UP : PC_KEY_WHEEL_DOWN);
+    return;
+  }
   // Terminal buttons 0 left, 1 middle, 2 right; the driver's 0 left, 1 right, 2 middle.
   static constexpr int PC_BUTTON[3] = {0, 2, 1};
-  if (in.mouse.press && in.mouse.button < 3) pc_mouse_button(PC_BUTTON[in.mouse.button], true);
+  if (in.mouse.press && in.mouse.button < 3) {
+    dropped_press_[in.mouse.button] = outside;
+    if (!outside) pc_mouse_button(PC_BUTTON[in.mouse.button], true);
+  }
   if (in.mouse.release) {
     if (in.mouse.button < 3) {
-      pc_mouse_button(PC_BUTTON[in.mouse.button], false);
+      if (!dropped_press_[in.mouse.button]) pc_mouse_button(PC_BUTTON[in.mouse.button], false);
+      dropped_press_[in.mouse.button] = false;
     } else {
       pc_mouse_set_buttons(0);  // the old encoding does not say which
+      dropped_press_[0] = dropped_press_[1] = dropped_press_[2] = false;
     }
   }
-  dirty_ = true;  // the pointer is drawn by the presenter
 }
 
 bool TerminalPresenter::decode_pending(bool final) {
@@ -316,6 +341,11 @@ void TerminalPresenter::refresh() {
   if (out_.empty()) return;
   if (!tty_write(out_)) terminal_lost();
   stats.flushes++;
+}
+
+void TerminalPresenter::bell() {
+  if (!active || suspended_ || !tty_entered()) return;
+  if (!tty_write("\a")) terminal_lost();
 }
 
 void TerminalPresenter::release_console() {
