@@ -18,10 +18,9 @@ std::string view_row(const std::string& screen, int row) {
 
 std::string numbered(int count) {
   std::string s;
-  char line[16];
   for (int i = 1; i <= count; ++i) {
-    std::snprintf(line, sizeof line, "line %03d\n", i);
-    s += line;
+    const std::string number = std::to_string(i);
+    s += "line " + std::string(3 - number.size(), '0') + number + "\n";
   }
   return s;
 }
