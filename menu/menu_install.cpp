@@ -57,6 +57,7 @@ int ask(std::string_view question) {
 }
 
 void close_windows() {
+  results_flush();
   pointer_hide();
   window_close_all();
   if (!plain_console) {
@@ -83,6 +84,7 @@ void end_input() {
 // in the results window.
 void command_begin(std::string_view line) {
   last_command_errors.clear();
+  results_flush();
   if (!window_output || plain_console || !term_active()) return;
   if (line.find("| more") != std::string_view::npos || line.find("|more") != std::string_view::npos) {
     term_suspend();
@@ -121,6 +123,7 @@ void act_on_break() {
   menu_state.break_seen = false;
   // What was typed before the break (its mark included) goes with the run.
   if (winlib_started()) key_flush();
+  results_flush();
   on_break();
 }
 
@@ -139,6 +142,7 @@ void poll_break() {
 }
 
 int menu_next_event(InputEvent* event) {
+  results_flush();
   int code = next_event(event);
   act_on_break();
   return code;
@@ -161,6 +165,7 @@ bool in_plain_console() {
 }
 
 void begin_plain_console() {
+  results_flush();
   pointer_hide();
   window_close_all();
   mouse_shutdown();

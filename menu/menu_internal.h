@@ -56,6 +56,9 @@ int menu_next_event(InputEvent* event);
 void results_create();
 // Writes run output at the results window's cursor (teletype, scrolling).
 void results_write(const std::string& text);
+// Brings the screen up to date with what results_write held back; before
+// every wait for input and every hand-over of the terminal.
+void results_flush();
 // Runs the engine with the options and paths parse_arguments left, into the
 // results window (or on the plain console for /b), then lets the user read
 // the results. Returns when they are closed.

@@ -1,6 +1,7 @@
 // The results window: the scrolling output window of a run, its scroll keys,
 // the run itself (in the window, or on the plain console for /b) and the bar
 // under the results.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -51,9 +52,36 @@ void results_create() {
   if (scrollbar_create(w, 1, nullptr) == nullptr) fatal("Can't create scrollbar");
 }
 
+namespace {
+
+// Run output is written with the library's screen updates held back and the
+// screen brought up to date every few hundredths of a second, so that a long
+// listing costs one screen composition per interval instead of one per line.
+constexpr auto BATCH_INTERVAL = std::chrono::milliseconds(60);
+bool batching = false;
+std::chrono::steady_clock::time_point last_update;
+
+}  // namespace
+
+void results_flush() {
+  if (!batching) return;
+  batching = false;
+  if (winlib_started()) set_screen_updates(1);
+}
+
 void results_write(const std::string& text) {
   Window* w = menu_state.results;
   if (w == nullptr || !window_is_valid(w)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!batching) {
+    batching = true;
+    last_update = now;
+    set_screen_updates(0);
+  } else if (now - last_update >= BATCH_INTERVAL) {
+    last_update = now;
+    set_screen_updates(1);
+    set_screen_updates(0);
+  }
   std::string shown = to_cp437(text);
   std::string piece;
   for (char c : shown) {
@@ -163,10 +191,12 @@ void run_and_show() {
     run_driver();
   } catch (...) {
     menu_state.running = false;
+    results_flush();
     help_reopen_file();
     throw;
   }
   menu_state.running = false;
+  results_flush();
   forget_command_errors();
   help_reopen_file();
   results_bar_run(results);
