@@ -59,6 +59,13 @@ void results_write(const std::string& text);
 // Brings the screen up to date with what results_write held back; before
 // every wait for input and every hand-over of the terminal.
 void results_flush();
+// While one lives, output is not held back (a bar, a message box, a viewer).
+struct ScreenNow {
+  ScreenNow();
+  ~ScreenNow();
+  ScreenNow(const ScreenNow&) = delete;
+  ScreenNow& operator=(const ScreenNow&) = delete;
+};
 // Runs the engine with the options and paths parse_arguments left, into the
 // results window (or on the plain console for /b), then lets the user read
 // the results. Returns when they are closed.

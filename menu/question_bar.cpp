@@ -37,7 +37,7 @@ int answer_for(int key) {
 }  // namespace
 
 int question_bar_ask(const std::string& question) {
-  results_flush();
+  ScreenNow screen_now;
   winlib_set(SET_WINDOW_ATTR, 0x07);
   Window* bar = window_open(2, 21, 74, 3);
   if (bar == nullptr) {

@@ -18,7 +18,7 @@ void report(const char* format, ...) {
   // A box wider than the screen cannot open: the message is cut to fit.
   if (message.size() > 76) message.resize(76);
   const std::string shown = to_cp437(message);
-  results_flush();
+  ScreenNow screen_now;
 
   const WinlibSettings saved = *winlib_save_settings();
   winlib_set(SET_SHOW_NOW, 0);

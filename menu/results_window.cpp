@@ -60,8 +60,18 @@ namespace {
 constexpr auto BATCH_INTERVAL = std::chrono::milliseconds(60);
 bool batching = false;
 std::chrono::steady_clock::time_point last_update;
+int holds = 0;
 
 }  // namespace
+
+ScreenNow::ScreenNow() {
+  results_flush();
+  ++holds;
+}
+
+ScreenNow::~ScreenNow() {
+  --holds;
+}
 
 void results_flush() {
   if (!batching) return;
@@ -73,7 +83,9 @@ void results_write(const std::string& text) {
   Window* w = menu_state.results;
   if (w == nullptr || !window_is_valid(w)) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!batching) {
+  if (!menu_state.running || holds > 0) {
+    // Outside a run, and while the user is asked something, every write shows.
+  } else if (!batching) {
     batching = true;
     last_update = now;
     set_screen_updates(0);
@@ -127,6 +139,7 @@ bool results_scroll_key(Window* view, int key) {
 }
 
 void results_bar_run(Window* view) {
+  ScreenNow shown;
   winlib_set(SET_WINDOW_ATTR, 0x07);
   Window* bar = window_open(2, 21, 74, 3);
   if (bar == nullptr) report("Unable to open button window");
