@@ -133,6 +133,10 @@ void poll_break() {
   const Clock::time_point now = Clock::now();
   if (now < next_check) return;
   next_check = now + std::chrono::milliseconds(250);
+  poll_break_now();
+}
+
+void poll_break_now() {
   if (plain_console) {
     if (term_take_interrupt()) menu_state.break_seen = true;
   } else if (window_output && winlib_started()) {

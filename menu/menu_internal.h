@@ -47,6 +47,8 @@ void act_on_break();
 // Looks for a break at most every few tenths of a second: the key queue
 // (Ctrl+C), and the interrupt signal on the terminal; then act_on_break.
 void poll_break();
+// The same check at once.
+void poll_break_now();
 // next_event, then act_on_break. Every wait of the windowed mode goes
 // through it.
 int menu_next_event(InputEvent* event);

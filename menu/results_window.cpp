@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/front/front.h"
+#include "host/dos/dos.h"
 #include "menu/menu_internal.h"
 #include "menu/menu_parts.h"
 #include "winlib/controls/controls.h"
@@ -20,12 +21,29 @@ void scroll_by(Window* view, int n) {
   if (n < 0) window_scroll_view(view, SCROLL_UP, -n);
 }
 
+// A key for a question on the plain console; a break typed at it (Ctrl+C
+// raises the interrupt signal) ends the program as a break anywhere in the
+// run does.
+int plain_console_key() {
+  int key = dos_read_key();
+  poll_break_now();
+  return key;
+}
+
 // The run on the plain console (/b): the windows go, the run talks on the
 // standard streams, the any-key line, and the whole screen is built again.
 [[noreturn]] void run_on_plain_console() {
   begin_plain_console();
   help_close_file();
-  run_driver();
+  int (*const read_key)() = console_read_key;
+  console_read_key = plain_console_key;
+  try {
+    run_driver();
+  } catch (...) {
+    console_read_key = read_key;
+    throw;
+  }
+  console_read_key = read_key;
   std::fflush(stdout);
   std::fputs("\n  ******** Any key or click ********\n", stderr);
   std::fflush(stderr);

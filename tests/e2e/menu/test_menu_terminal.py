@@ -269,6 +269,15 @@ class Form(MenuCase):
         self.form_shown()
         self.wait_for(lambda: "Directory synchroniser" not in self.screen(), "the view closed")
 
+    def test_a_small_terminal_gets_the_message_then_the_form(self):
+        self.start()
+        self.form_shown()
+        self.tmux("resize-window", "-t", "0", "-x", "70", "-y", "20")
+        self.wait_for("The terminal is too small", "the size message")
+        self.tmux("resize-window", "-t", "0", "-x", "80", "-y", "25")
+        self.wait_for(lambda: self.lines()[4].startswith("║ Path1  C:"), "the form again")
+        self.assertEqual(self.lines()[24], FORM[24])
+
     def test_no_terminal_ends_at_once(self):
         started = time.time()
         run = self.keldar()
@@ -360,6 +369,19 @@ class Runs(MenuCase):
         self.assertTrue(self.ticked("B"))
         self.assertTrue(self.ticked("Y"))
 
+    def test_ctrl_c_at_a_question_of_a_b_run_ends_the_program(self):
+        self.start()
+        self.type_paths()
+        self.keys("Down", "Space")
+        self.wait_ticked("B")
+        self.keys("F10")
+        self.wait_for("ONE.TXT? [yn!]", "the console question")
+        self.keys("C-c")
+        self.wait_for("KELDAR aborted by break key", "the break message")
+        self.assertEqual(self.status(), 1)
+        self.assertEqual(self.flag("alternate_on"), "0")
+        self.assertFalse(self.tree.exists("B/ONE.TXT"))
+
     def test_ctrl_c_at_the_form_builds_it_again(self):
         self.start()
         self.type_paths()
@@ -410,6 +432,26 @@ class Runs(MenuCase):
         self.assertIn("\u00fcber", self.screen())
         self.assertEqual(os.listdir(self.tree.path("NEW")), ["\u00fcber.txt"])
         self.assertEqual(self.tree.read("NEW/\u00fcber.txt"), b"u\r\n")
+
+    def keldar_pid(self):
+        """The program under the runner in the tmux pane."""
+        runner = self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip()
+        with open("/proc/%s/task/%s/children" % (runner, runner)) as f:
+            return int(f.read().split()[0])
+
+    def test_sigterm_during_a_run_gives_the_terminal_back_and_leaves_no_part_copy(self):
+        for i in range(6000):
+            self.tree.file("BIG/F%05d.TXT" % i, "x" * 2000 + "\r\n", mtime=stamp(1))
+        self.tree.dir("COPY")
+        self.start("C:\\BIG", "C:\\COPY", "/w", "/y")
+        self.wait_for("copied to", "the first copies")
+        os.kill(self.keldar_pid(), 15)
+        self.assertEqual(self.status(), -15)
+        self.wait_for(lambda: self.flag("alternate_on") == "0", "the normal screen")
+        self.assertEqual(self.flag("mouse_any_flag"), "0")
+        for name in os.listdir(self.tree.path("COPY")):
+            self.assertRegex(name, r"^F\d{5}\.TXT$")
+            self.assertEqual(len(self.tree.read("COPY/" + name)), 2002)
 
     def test_immediate_run(self):
         self.start("C:\\A", "C:\\B", "/w", "/i")
