@@ -181,7 +181,12 @@ void build_screen() {
   const int length = static_cast<int>(std::strlen(arrows));
   window_print(bg, (79 - length) / 2, 24, -1, "%s", arrows);
 
-  help_search_file();
+  // The help file is looked for once: a restart does not report it missing again.
+  static bool help_searched = false;
+  if (!help_searched) {
+    help_search_file();
+    help_searched = true;
+  }
   help_install_hook();
   mouse_init();
   results_create();
