@@ -87,8 +87,8 @@ constexpr int WHEEL_ROWS = 3;
 // One notch of the mouse wheel scrolls the window under the pointer (the
 // window a scroll bar belongs to, over its bar) by three rows, as far as its
 // content goes; a window that scrolls at its bottom is a log, and the wheel
-// stops at its last written row. True when the key was a wheel notch: it
-// never reaches the program.
+// stops at its cursor's row, where its output left the view. True when the
+// key was a wheel notch: it never reaches the program.
 bool wheel_turn(int key) {
   if (key != PC_KEY_WHEEL_UP && key != PC_KEY_WHEEL_DOWN) return false;
   std::int16_t x = 0, y = 0;
@@ -103,7 +103,7 @@ bool wheel_turn(int key) {
   const ViewGeometry* g = window->geometry;
   int bottom = g->content_h;
   if (g->scroll_at_bottom) {
-    const int written = g->cursor_y + (g->cursor_x > 0 ? 1 : 0);
+    const int written = g->cursor_y + 1;  // down to the cursor's row, as output leaves it
     bottom = written > g->view_h ? written : g->view_h;
     if (bottom > g->content_h) bottom = g->content_h;
   }

@@ -1,6 +1,6 @@
 // The mouse wheel: a notch scrolls the window under the pointer by three rows
 // (its view, through its scroll bar too), as far as its content or, for a
-// window that scrolls at its bottom, its written rows go; the notch never
+// window that scrolls at its bottom, its cursor's row goes; the notch never
 // reaches the program as a key.
 #include "tests/winlib/input/events_fixture.h"
 
@@ -69,9 +69,9 @@ TEST_F(Wheel, ALogStopsAtItsLastWrittenRowAndAWindowWithoutMoreContentStays) {
   front.key(PC_KEY_WHEEL_DOWN).idle(2).key(PC_KEY_WHEEL_DOWN).idle(2);
   front.mouse_move_to_cell(45, 7).idle(2).key(PC_KEY_WHEEL_DOWN).idle(2);
   EXPECT_EQ(events_until_end(front), std::vector<int>{});
-  // Eight written rows in a view of six: the top stops at 2, the last line
-  // on the view's last row (the empty row after it does not count).
-  EXPECT_EQ(window_get_info(log, 1), 2);
+  // Eight lines and the cursor's row after them in a view of six: the top
+  // stops at 3, where the output itself left the view.
+  EXPECT_EQ(window_get_info(log, 1), 3);
   EXPECT_EQ(window_get_info(plain_window, 1), 0);
 }
 
