@@ -58,6 +58,21 @@ TEST_F(HelpViewer, ALineOf78CharactersIsAllowedAndShownWhole) {
   EXPECT_TRUE(has(screens.back(), std::string(78, 'w'))) << screens.back();
 }
 
+TEST_F(HelpViewer, ATopicTallerThanTheScreenIsReportedThenShownFromItsTop) {
+  std::string topic = "(tall)\n";
+  for (int i = 0; i < 30; ++i) topic += " tall line " + std::to_string(i) + "\n";
+  write_data("KELDAR.HLP", topic + "(end)\n");
+  help_search_file();
+  answer_waits(3);
+  help_show_topic("tall");
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_TRUE(has(screens[0], "Window viewsize error")) << screens[0];
+  EXPECT_TRUE(has(screens[1], "Window move error")) << screens[1];
+  EXPECT_EQ(screens[2].substr(0, 12), " tall line 0") << screens[2];
+  EXPECT_EQ(winlib_state.bottom, nullptr);
+  EXPECT_EQ(winlib_get(SET_SHOW_NOW), 1);
+}
+
 struct TopicCase {
   const char* asked;
   const char* expected;  // a line of the topic shown, or the message
