@@ -318,6 +318,14 @@ class Runs(MenuCase):
         self.form_shown()
         self.assertTrue(self.ticked("I"))
         self.assertIn("In full: C:\\b\\*.*", self.lines()[9])
+        # Each Go runs what the boxes show: with I cleared the run asks again.
+        self.literal("i")
+        self.wait_ticked("I", False)
+        self.keys("F10")
+        self.wait_for("Copy C:\\A\\ONE.TXT", "a question of the run without /I")
+        self.keys("Escape")
+        self.form_shown()
+        self.assertEqual(self.tree.snapshot(), before)
 
     def test_prompted_run_answered_y_n_and_auto(self):
         self.start()
@@ -343,6 +351,12 @@ class Runs(MenuCase):
         self.wait_for("Copy C:\\A\\ONE.TXT", "the first question")
         self.click(12, 22)  # the Yes button
         self.wait_for("Copy C:\\A\\THREE.TXT", "the second question")
+        # F1 in the bar: its topic, closed again, and the question still waits.
+        self.keys("F1")
+        self.wait_for("The bar under the results window", "the bar's topic")
+        self.keys("Escape")
+        self.wait_for(lambda: "The bar under the results" not in self.screen(), "the topic closed")
+        self.assertIn("Copy C:\\A\\THREE.TXT", self.screen())
         self.keys("Escape")
         self.form_shown()
         self.assertTrue(self.tree.exists("B/ONE.TXT"))
