@@ -467,6 +467,38 @@ class Runs(MenuCase):
             self.assertRegex(name, r"^F\d{5}\.TXT$")
             self.assertEqual(len(self.tree.read("COPY/" + name)), 2002)
 
+    def test_a_commands_standard_error_goes_into_the_results_window(self):
+        # An interpreter of its own that warns on standard error, then runs the
+        # bundled one: its words appear in the results, never over the screen.
+        comspec = os.path.join(self.root, "warns.sh")
+        with open(comspec, "w") as f:
+            f.write("#!/bin/sh\necho 'Warning: from the interpreter' >&2\n"
+                    "exec '%s' \"$@\"\n" % os.path.join(os.path.dirname(KELDAR), "dos",
+                                                     "COMMAND.COM"))
+        os.chmod(comspec, 0o755)
+        self.env["COMSPEC"] = "C:\\WARNS.SH"
+        self.start("C:\\A", "C:\\B", "/w", "/y", "/q")
+        self.wait_for("Esc=Exit", "the end of the run")
+        screen = self.lines()
+        rows = [r for r in screen if "Warning: from the interpreter" in r]
+        self.assertEqual(len(rows), 3, "\n".join(screen))
+        for r in rows:
+            self.assertTrue(r.startswith("║ Warning: from the interpreter"), r)
+        self.assertTrue(self.tree.exists("B/TWO.TXT"))
+        self.keys("Escape")
+        self.wait_for("Any key or click", "the any-key line")
+        self.literal("x")
+        self.assertEqual(self.status(), 0)
+
+    def test_a_failed_command_ends_on_the_plain_screen_with_its_message(self):
+        self.env["COMSPEC"] = "C:\\NONE.COM"
+        self.start("C:\\A", "C:\\B", "/w", "/y")
+        self.assertEqual(self.status(), 1)
+        self.wait_for(lambda: self.flag("alternate_on") == "0", "the normal screen")
+        screen = self.screen()
+        self.assertIn("Bad or missing Command Interpreter\nCommand 'copy C:\\A\\ONE.TXT "
+                      "C:\\B\\ONE.TXT > nul' failed", screen)
+
     def test_immediate_run(self):
         self.start("C:\\A", "C:\\B", "/w", "/i")
         self.wait_for("Some file(s) specified are different", "the verdict")
