@@ -116,10 +116,15 @@ TEST(DocReader, LinesAndPiecesAsDosTextIsRead) {
       {"carriage return before a line feed dropped", "a\r\nb\r\n", {"a\n", "b\n"}},
       {"a lone carriage return stays", "a\rb\n", {"a\rb\n"}},
       {"no line feed at the end", "a\nlast", {"a\n", "last"}},
-      {"Ctrl+Z ends the file", "a\n\x1a" "hidden\n", {"a\n"}},
-      {"127 characters and a line feed", std::string(127, 'x') + "\n",
+      {"Ctrl+Z ends the file",
+       "a\n\x1a"
+       "hidden\n",
+       {"a\n"}},
+      {"127 characters and a line feed",
+       std::string(127, 'x') + "\n",
        {std::string(127, 'x'), "\n"}},
-      {"126 characters and a line feed", std::string(126, 'x') + "\n",
+      {"126 characters and a line feed",
+       std::string(126, 'x') + "\n",
        {std::string(126, 'x') + "\n"}},
       {"an empty file", "", {}},
   };

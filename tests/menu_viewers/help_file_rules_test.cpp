@@ -28,9 +28,8 @@ std::vector<std::string> file_lines(const std::string& path) {
 }
 
 const char* const PROGRAM_TOPICS[] = {
-    "mainwd", "dr1", "dir1", "dr2", "dir2", "files", "B",   "C",   "D",
-    "E",      "F",   "I",    "N",   "O",    "Q",     "R",   "S",   "W",
-    "Y",      "F9",  "F10",  "Esc", "/B forced",     "buttwd",
+    "mainwd", "dr1", "dir1", "dr2", "dir2", "files", "B", "C",  "D",   "E",   "F",         "I",
+    "N",      "O",   "Q",    "R",   "S",    "W",     "Y", "F9", "F10", "Esc", "/B forced", "buttwd",
 };
 
 TEST(ShippedHelpFile, KeepsTheLineRulesAndEndsWithTheEndLine) {
@@ -60,8 +59,8 @@ class ShippedHelpTopics : public ::testing::Test {
     reset_library_and_input(PcConfig{});
     std::string dos;
     ASSERT_TRUE(dos_from_host_path(data_file("KELDAR.HLP"), dos));
-    ASSERT_EQ(help_open(dos.c_str()), 0) << "the library refuses the file, code "
-                                         << winlib_state.last_error;
+    ASSERT_EQ(help_open(dos.c_str()), 0)
+        << "the library refuses the file, code " << winlib_state.last_error;
   }
   void TearDown() override { help_open(nullptr); }
 };

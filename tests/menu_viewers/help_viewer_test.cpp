@@ -125,14 +125,17 @@ TEST_F(HelpViewer, ATopicOf10LinesAnd40ColumnsIsCentredInA42By10Window) {
   Window* below = window_create(0, 0, 80, 25, 80, 25, nullptr, 0x1E, 1, 1);
   ASSERT_NE(below, nullptr);
   std::vector<std::vector<int>> attrs;
-  front.idle(500).call([&] {
-    attrs.clear();
-    for (int row = 6; row <= 17; ++row) {
-      attrs.emplace_back();
-      for (int column = 17; column <= 60; ++column) attrs.back().push_back(front.attr_at(column, row));
-    }
-    screens.push_back(front.screen_text());
-  }).key(' ');
+  front.idle(500)
+      .call([&] {
+        attrs.clear();
+        for (int row = 6; row <= 17; ++row) {
+          attrs.emplace_back();
+          for (int column = 17; column <= 60; ++column)
+            attrs.back().push_back(front.attr_at(column, row));
+        }
+        screens.push_back(front.screen_text());
+      })
+      .key(' ');
   help_show_topic("ten");
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_EQ(text(18, 7, 6), "      ") << "the screen after the wait is the form again";

@@ -22,7 +22,8 @@ class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
-    root_ = fs::temp_directory_path() / ("keldar-viewers-" + std::to_string(std::random_device{}()));
+    root_ =
+        fs::temp_directory_path() / ("keldar-viewers-" + std::to_string(std::random_device{}()));
     fs::create_directories(root_ / "help");
     fs::create_directories(root_ / "work");
     saved_cwd_ = fs::current_path();
