@@ -96,7 +96,12 @@ void command_begin(std::string_view line) {
 
 void command_end() {
   if (command_suspended) {
+    // What the command showed stays readable until the user is done with it.
     command_suspended = false;
+    std::fflush(stdout);
+    std::fputs("\n  ******** Any key or click ********\n", stderr);
+    std::fflush(stderr);
+    term_plain_wait_key_or_click();
     term_resume();
   }
   if (stderr_caught) {

@@ -499,6 +499,19 @@ class Runs(MenuCase):
         self.assertIn("Bad or missing Command Interpreter\nCommand 'copy C:\\A\\ONE.TXT "
                       "C:\\B\\ONE.TXT > nul' failed", screen)
 
+    def test_a_compare_through_more_runs_on_the_normal_screen_and_comes_back(self):
+        self.tree.file("B/ONE.TXT", "uno\r\n", mtime=stamp(0))
+        self.start("C:\\A\\ONE.TXT", "C:\\B", "/w", "/d")
+        self.wait_for("Compare C:\\A\\ONE.TXT with C:\\B\\ONE.TXT?", "the compare offer")
+        self.literal("y")
+        self.wait_for("Any key or click", "the end of the compare")
+        self.assertEqual(self.flag("alternate_on"), "0")
+        self.assertIn("***** C:\\B\\ONE.TXT\nuno", self.screen())
+        self.literal("x")
+        self.wait_for("Copy C:\\A\\ONE.TXT to C:\\B\\ONE.TXT?", "the copy question")
+        self.assertEqual(self.flag("alternate_on"), "1")
+        self.assertIn("ESC=Cancel", self.screen())
+
     def test_immediate_run(self):
         self.start("C:\\A", "C:\\B", "/w", "/i")
         self.wait_for("Some file(s) specified are different", "the verdict")
