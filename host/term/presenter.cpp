@@ -44,20 +44,24 @@ class TerminalPresenter : public PcFrontEnd {
     busy_ = true;
     // Cheap most of the time: the clock is read every 16th change.
     if ((++changes_ & 0x0F) == 0 && tty_now_ms() - last_refresh_ms_ >= BUSY_REFRESH_MS) {
-      refresh();
+      refresh(false);
     }
   }
 
   // A delay loop (an animation step): the step just drawn is shown first.
   void wait_time(unsigned ms) override {
-    if (!suspended_ && (dirty_ || clear_needed_)) refresh();
+    if (!suspended_ && (dirty_ || clear_needed_)) refresh(false);
     pc_default_wait_time(ms);
   }
   // One bell on the terminal, between the screen's own output.
   void bell() override;
 
   void release_console() override;
-  void refresh();
+  // `settled`: the program waits for input. A refresh in the middle of its
+  // output keeps the pointer as the last settled one showed it: the driver
+  // hides the pointer around every screen write, and that brief hiding is
+  // not worth the terminal's bytes or a flicker.
+  void refresh(bool settled = true);
   void suspend();
   void resume();
   bool suspended() const { return suspended_; }
@@ -95,6 +99,7 @@ class TerminalPresenter : public PcFrontEnd {
   bool showing_message_ = false;
   bool suspended_ = false;
   bool dropped_press_[3] = {false, false, false};  // by terminal button
+  bool pointer_settled_ = false;  // the pointer was shown at the last settled refresh
 };
 
 TerminalPresenter presenter;
@@ -277,7 +282,7 @@ void TerminalPresenter::show_size_message(int need_columns, int need_rows) {
   writer_.invalidate();
 }
 
-void TerminalPresenter::refresh() {
+void TerminalPresenter::refresh(bool settled) {
   if (!active || suspended_ || !tty_entered()) return;
   last_refresh_ms_ = tty_now_ms();
   dirty_ = false;
@@ -319,7 +324,8 @@ void TerminalPresenter::refresh() {
   }
   // The mouse pointer, where the driver shows it: the cell's colours inverted.
   PcMouseState mouse = pc_mouse_state();
-  if (text && mouse.present && mouse.visibility == 0) {
+  if (settled) pointer_settled_ = mouse.present && mouse.visibility == 0;
+  if (text && mouse.present && pointer_settled_) {
     int unit_x = display.mouse_width / columns > 0 ? display.mouse_width / columns : 8;
     int unit_y = display.mouse_height / rows > 0 ? display.mouse_height / rows : 8;
     int column = mouse.x / unit_x;
