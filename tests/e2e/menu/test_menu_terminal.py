@@ -232,6 +232,12 @@ class Form(MenuCase):
         self.literal("x")
         self.wait_ticked("B")
         self.assertTrue(self.ticked("D"))
+        # A click on a path row goes to that field's editor.
+        self.click(30, 8)
+        self.wait_for(lambda: self.cursor() == "14,8", "the cursor in dir2")
+        # While a field is edited, a click on another field's input goes there.
+        self.click(10, 4)
+        self.wait_for(lambda: self.cursor().endswith(",4"), "the cursor in dr1")
 
     def test_f1_topics_of_a_field_a_box_a_button_and_the_help_button(self):
         self.start()
