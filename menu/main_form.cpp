@@ -207,7 +207,12 @@ void build_form() {
 
   Window* w = window_open(2, 3, 74, 21);
   menu_state.form = w;
-  if (w == nullptr) report("Unable to open form window");
+  if (w == nullptr) {
+    report("Unable to open form window");
+    // Without its window the form has nothing to wait on: the program ends
+    // rather than loop.
+    fatal("Unable to open form window");
+  }
   if (confine_pointer(w) != 0) report("Unable to limit mouse");
 
   window_print(w, 6, 0, 14, "Drive                Directory");
