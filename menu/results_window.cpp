@@ -44,6 +44,7 @@ int plain_console_key() {
     throw;
   }
   console_read_key = read_key;
+  help_reopen_file();
   std::fflush(stdout);
   std::fputs("\n  ******** Any key or click ********\n", stderr);
   std::fflush(stderr);
