@@ -186,6 +186,22 @@ class Form(MenuCase):
         self.assertNotIn("In full", self.lines()[5])
         self.assertIn("Files", self.lines()[5])
 
+    def test_long_full_paths_are_cut_to_their_rows(self):
+        # Started deep down: each side in full is 72 characters long.
+        deep = "D" * 36 + "/" + "E" * 20
+        self.tree.file(deep + "/X.TXT", "x\r\n", mtime=stamp(0))
+        full = "In full: C:\\" + deep.replace("/", "\\") + "\\*.*"
+        self.start(cwd=self.tree.path(deep))
+        self.form_shown()
+        self.wait_for(full[:40], "the full paths")
+        lines = self.lines()
+        # Row 5 stops before the Files label; row 9 has room for all of it;
+        # nothing spills onto the rows below.
+        self.assertEqual(lines[5], "║  " + full[:56] + " Files            ║")
+        self.assertEqual(lines[9], "║  " + full + " ║")
+        self.assertEqual(lines[6], FORM[6])
+        self.assertEqual(lines[10], FORM[10])
+
     def cursor(self):
         return self.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}").stdout.strip()
 
