@@ -32,3 +32,7 @@ python3 "$top/bench/term/bench_term_idle.py" "$build" 10
 echo "== windows: driver calls, cells changed and terminal bytes of window output, redraws and moves"
 ninja -C "$build" bench_windows >/dev/null
 "$build/bench/bench_windows"
+
+echo "== menu: the windowed mode idle at its form, bytes per typed character, a 10,000-file listing into the results window beside the command mode to a file"
+ninja -C "$build" keldar >/dev/null
+python3 "$top/bench/menu/bench_menu.py" "$build" 10

@@ -66,10 +66,13 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
   std::string line = build_command(format, paths);
   trace("%s", line.c_str());
   trace("\n");
+  if (window_seams.poll_break != nullptr) window_seams.poll_break();
   std::fflush(stdout);
   std::fflush(stderr);
+  if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
   int status = run_in_process() ? shell_run_line(line) : dos_run_command(line);
   std::fflush(stdout);
   std::fflush(stderr);
+  if (window_seams.command_end != nullptr) window_seams.command_end();
   if (status != 0) fatal("Command '%s' failed", line.c_str());
 }

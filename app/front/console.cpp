@@ -5,6 +5,7 @@
 
 #include "app/front/format_text.h"
 #include "app/front/front.h"
+#include "host/dos/dos.h"
 
 std::string format_va(const char* format, std::va_list args) {
   std::va_list again;
@@ -39,7 +40,18 @@ int show_on(std::FILE* stream, const std::string& text) {
   } else {
     write_stream(stream, text);
   }
+  if (window_seams.poll_break != nullptr) window_seams.poll_break();
   return static_cast<int>(text.size());
+}
+
+// The trace: standard output, or the output window while the windows own the
+// terminal that standard output writes to (never raw over the screen).
+void write_trace(const std::string& text) {
+  if (window_output && window_seams.write_output != nullptr && dos_stream_is_terminal(stdout)) {
+    window_seams.write_output(text);
+  } else {
+    write_stream(stdout, text);
+  }
 }
 
 // Prompts go to standard error; what was listed before them comes first.
@@ -73,7 +85,7 @@ void trace(const char* format, ...) {
   va_start(args, format);
   std::string text = format_va(format, args);
   va_end(args);
-  write_stream(stdout, text);
+  write_trace(text);
 }
 
 int window_print(Window* window, int column, int row, int attr, const char* format, ...) {
@@ -82,7 +94,7 @@ int window_print(Window* window, int column, int row, int attr, const char* form
   std::string text = format_va(format, args);
   va_end(args);
   if (window_seams.write_at != nullptr) window_seams.write_at(window, column, row, attr, text);
-  if (run_options.trace_on) write_stream(stdout, text);
+  if (run_options.trace_on) write_trace(text);
   return static_cast<int>(text.size());
 }
 

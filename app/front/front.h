@@ -155,6 +155,11 @@ struct WindowSeams {
   void (*end_input)() = nullptr;
   // Abandons the running scan and returns to the form; does not return.
   void (*restart_form)() = nullptr;
+  // Looks for the break key between entries of a run (never inside a copy).
+  void (*poll_break)() = nullptr;
+  // Around every command line: the terminal is prepared for it and given back.
+  void (*command_begin)(std::string_view line) = nullptr;
+  void (*command_end)() = nullptr;
 };
 extern WindowSeams window_seams;
 

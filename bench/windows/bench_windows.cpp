@@ -4,7 +4,8 @@
 // carry, BIOS calls), in screen cells changed and in bytes the terminal
 // presenter's diffing writer sends, beside the bytes of a full repaint of the
 // same screen. Run in the default display mode (direct copies) and in the
-// BIOS display mode.
+// BIOS display mode. Last, the time and the frames of a window explosion.
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -153,6 +154,69 @@ bool run_mode(int display_mode) {
   return one_char_is_one_cell(one_char);
 }
 
+// A front end on the host's clock that paints (snapshots) the screen each time
+// the program waits for time, as the terminal presenter does: the frames an
+// animation shows.
+class FrameCounter : public PcFrontEnd {
+ public:
+  void wait_input(unsigned ms) override { wait_time(ms); }
+  void screen_changed() override { changed_ = true; }
+  void wait_time(unsigned ms) override {
+    if (changed_) ++frames;
+    changed_ = false;
+    pc_default_wait_time(ms);
+  }
+  int frames = 0;
+
+ private:
+  bool changed_ = false;
+};
+
+// window_explode (style 8, delay 4, as the message boxes and help topics use
+// it) in real time beside window_show of the same window: the time it takes
+// and the frames a terminal gets to show. At most 0.3 s.
+bool run_explode() {
+  PcConfig config;
+  config.virtual_time = false;
+  pc_reset(config);
+  FrameCounter front;
+  pc_set_front_end(&front);
+  std::printf(
+      "window_explode, style 8, delay 4 ms per step, beside window_show (the baseline);\n"
+      "frames: the steps a terminal gets to show (the clock moves in hundredths)\n");
+  std::printf("  %-12s %6s %10s %8s %12s\n", "window", "steps", "explode", "frames", "window_show");
+  bool ok = true;
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{20, 3}, Size{42, 10}, Size{76, 3}}) {
+    winlib_set(SET_SHOW_NOW, 0);
+    Window* w = window_open(39 - size.width / 2, 12 - size.height / 2, size.width, size.height);
+    front.frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    window_explode(w, 8, 4);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const int frames = front.frames;
+    window_hide(w);
+    const auto show_start = std::chrono::steady_clock::now();
+    window_show(w);
+    const auto show_took = std::chrono::steady_clock::now() - show_start;
+    window_close(w);
+    const double ms = std::chrono::duration<double, std::milli>(took).count();
+    const double show_ms = std::chrono::duration<double, std::milli>(show_took).count();
+    char name[16];
+    std::snprintf(name, sizeof name, "%d x %d", size.width, size.height);
+    const int steps = size.width > size.height ? size.width : size.height;
+    std::printf("  %-12s %6d %8.0f ms %8d %9.2f ms\n", name, steps, ms, frames, show_ms);
+    if (ms > 300) {
+      std::printf("  FAIL: the explosion took more than 0.3 s\n");
+      ok = false;
+    }
+  }
+  pc_set_front_end(nullptr);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -163,5 +227,7 @@ int main() {
   bool ok = run_mode(MODE_DIRECT);
   std::printf("\n");
   ok = run_mode(MODE_BIOS) && ok;
+  std::printf("\n");
+  ok = run_explode() && ok;
   return ok ? 0 : 1;
 }

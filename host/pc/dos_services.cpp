@@ -32,8 +32,17 @@ std::uint8_t wait_byte() {
   return take_byte();
 }
 
+// Console output: the screen belongs to the window library, so only the bell
+// (character 7) is passed on, for the front end to ring.
+void console_output(std::uint8_t ch) {
+  if (ch == 0x07 && pc_front_end() != nullptr) pc_front_end()->bell();
+}
+
 void direct_console(RegisterBlock& r) {
-  if (reg_lo(r.dx) != 0xFF) return;  // output: the screen belongs to the window library
+  if (reg_lo(r.dx) != 0xFF) {
+    console_output(reg_lo(r.dx));
+    return;
+  }
   if (!key_ready()) wait_for_input();
   if (key_ready()) {
     set_lo(r.ax, take_byte());
@@ -103,7 +112,8 @@ void dos_services(RegisterBlock& r) {
       set_lo(r.ax, wait_byte());
       break;
     case 0x02:
-      break;  // character output: the screen belongs to the window library
+      console_output(reg_lo(r.dx));
+      break;
     case 0x06:
       direct_console(r);
       break;

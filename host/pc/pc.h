@@ -331,6 +331,8 @@ class PcFrontEnd {
   // The program is about to write a last message on the console and end:
   // give the console back in its normal state, so that the message is seen.
   virtual void release_console() {}
+  // The program wrote the bell (character 7) to the console (DOS 02h or 06h).
+  virtual void bell() {}
 };
 // Virtual time: moves it on by ms. Host time: sleeps for ms.
 void pc_default_wait_time(unsigned ms);
@@ -345,6 +347,11 @@ constexpr unsigned PC_POLL_WAIT_MS = 5;
 // scan code * 256 (F1 3B00h, Up 4800h). Returns false when the type-ahead
 // buffer (64 keys) is full or the code is 0.
 bool pc_push_key(std::uint16_t code);
+// The keys a front end gives for one notch of the mouse wheel, after moving
+// the pointer to where the wheel turned. No PC keyboard sends them; the window
+// library turns them into scrolling of the window under the pointer.
+constexpr std::uint16_t PC_KEY_WHEEL_UP = 0xB100;
+constexpr std::uint16_t PC_KEY_WHEEL_DOWN = 0xB200;
 std::size_t pc_keys_pending();
 // Input the program has not taken yet: keys (or the second byte of an
 // extended key), or mouse presses and releases not yet asked for.
@@ -443,9 +450,11 @@ class HeadlessFrontEnd : public PcFrontEnd {
   std::uint32_t mouse_calls(std::uint8_t function) const { return pc_counts().mouse[function]; }
   std::uint32_t waits() const { return waits_; }
   std::uint32_t time_waits() const { return time_waits_; }
+  std::uint32_t bells() const { return bells_; }
 
   void wait_input(unsigned max_ms) override;
   void screen_changed() override { ++screen_changes_; }
+  void bell() override { ++bells_; }
   void wait_time(unsigned ms) override {
     ++time_waits_;
     pc_default_wait_time(ms);
@@ -463,4 +472,5 @@ class HeadlessFrontEnd : public PcFrontEnd {
   std::uint32_t screen_changes_ = 0;
   std::uint32_t waits_ = 0;
   std::uint32_t time_waits_ = 0;
+  std::uint32_t bells_ = 0;
 };

@@ -44,12 +44,24 @@ class TerminalPresenter : public PcFrontEnd {
     busy_ = true;
     // Cheap most of the time: the clock is read every 16th change.
     if ((++changes_ & 0x0F) == 0 && tty_now_ms() - last_refresh_ms_ >= BUSY_REFRESH_MS) {
-      refresh();
+      refresh(false);
     }
   }
 
+  // A delay loop (an animation step): the step just drawn is shown first.
+  void wait_time(unsigned ms) override {
+    if (!suspended_ && (dirty_ || clear_needed_)) refresh(false);
+    pc_default_wait_time(ms);
+  }
+  // One bell on the terminal, between the screen's own output.
+  void bell() override;
+
   void release_console() override;
-  void refresh();
+  // `settled`: the program waits for input. A refresh in the middle of its
+  // output keeps the pointer as the last settled one showed it: the driver
+  // hides the pointer around every screen write, and that brief hiding is
+  // not worth the terminal's bytes or a flicker.
+  void refresh(bool settled = true);
   void suspend();
   void resume();
   bool suspended() const { return suspended_; }
@@ -86,6 +98,8 @@ class TerminalPresenter : public PcFrontEnd {
   bool clear_needed_ = true;
   bool showing_message_ = false;
   bool suspended_ = false;
+  bool dropped_press_[3] = {false, false, false};  // by terminal button
+  bool pointer_settled_ = false;  // the pointer was shown at the last settled refresh
 };
 
 TerminalPresenter presenter;
@@ -127,7 +141,9 @@ void TerminalPresenter::feed(const TermInput& in) {
     push_key(in.key);
     return;
   }
-  if (in.kind != TermInput::MOUSE || in.mouse.wheel) return;
+  if (in.kind != TermInput::MOUSE) return;
+  // The wheel: buttons 0 and 1 are a notch up and down (2 and 3 sideways).
+  if (in.mouse.wheel && in.mouse.button > 1) return;
   PcDisplay display = pc_display();
   int columns = display.columns > 0 ? display.columns : 80;
   int rows = display.rows > 0 ? display.rows : 25;
@@ -135,18 +151,32 @@ void TerminalPresenter::feed(const TermInput& in) {
   int unit_y = display.mouse_height / rows > 0 ? display.mouse_height / rows : 8;
   int column = in.mouse.column < columns ? in.mouse.column : columns - 1;
   int row = in.mouse.row < rows ? in.mouse.row : rows - 1;
-  pc_mouse_move(column * unit_x, row * unit_y);
+  const int x = column * unit_x, y = row * unit_y;
+  // A press where the program keeps the pointer out (its confined area) is
+  // not moved onto the edge of that area: it is dropped, with its release.
+  const PcMouseState limits = pc_mouse_state();
+  const bool outside = x < limits.x_min || x > limits.x_max || y < limits.y_min || y > limits.y_max;
+  pc_mouse_move(x, y);
+  dirty_ = true;  // the pointer is drawn by the presenter
+  if (in.mouse.wheel) {
+    push_key(in.mouse.button == 0 ? PC_KEY_WHEEL_UP : PC_KEY_WHEEL_DOWN);
+    return;
+  }
   // Terminal buttons 0 left, 1 middle, 2 right; the driver's 0 left, 1 right, 2 middle.
   static constexpr int PC_BUTTON[3] = {0, 2, 1};
-  if (in.mouse.press && in.mouse.button < 3) pc_mouse_button(PC_BUTTON[in.mouse.button], true);
+  if (in.mouse.press && in.mouse.button < 3) {
+    dropped_press_[in.mouse.button] = outside;
+    if (!outside) pc_mouse_button(PC_BUTTON[in.mouse.button], true);
+  }
   if (in.mouse.release) {
     if (in.mouse.button < 3) {
-      pc_mouse_button(PC_BUTTON[in.mouse.button], false);
+      if (!dropped_press_[in.mouse.button]) pc_mouse_button(PC_BUTTON[in.mouse.button], false);
+      dropped_press_[in.mouse.button] = false;
     } else {
       pc_mouse_set_buttons(0);  // the old encoding does not say which
+      dropped_press_[0] = dropped_press_[1] = dropped_press_[2] = false;
     }
   }
-  dirty_ = true;  // the pointer is drawn by the presenter
 }
 
 bool TerminalPresenter::decode_pending(bool final) {
@@ -252,7 +282,7 @@ void TerminalPresenter::show_size_message(int need_columns, int need_rows) {
   writer_.invalidate();
 }
 
-void TerminalPresenter::refresh() {
+void TerminalPresenter::refresh(bool settled) {
   if (!active || suspended_ || !tty_entered()) return;
   last_refresh_ms_ = tty_now_ms();
   dirty_ = false;
@@ -294,7 +324,8 @@ void TerminalPresenter::refresh() {
   }
   // The mouse pointer, where the driver shows it: the cell's colours inverted.
   PcMouseState mouse = pc_mouse_state();
-  if (text && mouse.present && mouse.visibility == 0) {
+  if (settled) pointer_settled_ = mouse.present && mouse.visibility == 0;
+  if (text && mouse.present && pointer_settled_) {
     int unit_x = display.mouse_width / columns > 0 ? display.mouse_width / columns : 8;
     int unit_y = display.mouse_height / rows > 0 ? display.mouse_height / rows : 8;
     int column = mouse.x / unit_x;
@@ -316,6 +347,11 @@ void TerminalPresenter::refresh() {
   if (out_.empty()) return;
   if (!tty_write(out_)) terminal_lost();
   stats.flushes++;
+}
+
+void TerminalPresenter::bell() {
+  if (!active || suspended_ || !tty_entered()) return;
+  if (!tty_write("\a")) terminal_lost();
 }
 
 void TerminalPresenter::release_console() {

@@ -175,6 +175,25 @@ void term_resume();
 // Brings the terminal up to date with the emulated screen now.
 void term_refresh();
 
+// On the plain console (the presenter suspended): waits for a key or a
+// left-button press in raw mode with mouse reporting, on the normal screen,
+// sleeping meanwhile. False when the terminal went away.
+bool term_plain_wait_key_or_click();
+// Whether the interrupt signal came since the last call (the flag is cleared
+// by reading it). While the presenter is up and waiting it turns the signal
+// into key code 3 itself.
+bool term_take_interrupt();
+
+// One bell on the terminal.
+void term_bell();
+
+// While a command runs under the windows, what it writes to standard error
+// (when that is the terminal) goes into a file instead; the end gives the
+// text back and puts standard error back. Begin is false when nothing is
+// caught.
+bool term_capture_stderr_begin();
+std::string term_capture_stderr_end();
+
 struct TermStats {
   std::uint64_t bytes_written = 0;  // to the terminal since the start
   std::uint64_t flushes = 0;        // screen updates that wrote something

@@ -37,6 +37,10 @@ char enter_text[160];
 std::size_t enter_length = 0;
 char leave_text[200];
 std::size_t leave_length = 0;
+// The plain console: raw keys and mouse reporting on the normal screen.
+const char PLAIN_ENTER_TEXT[] = "\x1b[?1003h\x1b[?1006h";
+const char PLAIN_LEAVE_TEXT[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+volatile sig_atomic_t plain_entered = 0;
 
 constexpr int CAUGHT_SIGNALS[] = {SIGINT,   SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
                                   SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
@@ -56,14 +60,18 @@ void write_raw(const char* text, std::size_t length) {
 
 // The restoring core: safe inside a signal handler.
 void leave_now() {
+  if (plain_entered) {
+    plain_entered = 0;
+    write_raw(PLAIN_LEAVE_TEXT, sizeof PLAIN_LEAVE_TEXT - 1);
+    ::tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
+  }
   if (!entered) return;
   entered = 0;
   write_raw(leave_text, leave_length);
   ::tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
 }
 
-void enter_now() {
-  if (entered || tty_fd < 0) return;
+void set_raw_modes() {
   termios raw = saved_modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
@@ -74,6 +82,11 @@ void enter_now() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(tty_fd, TCSADRAIN, &raw);
+}
+
+void enter_now() {
+  if (entered || tty_fd < 0) return;
+  set_raw_modes();
   write_raw(enter_text, enter_length);
   entered = 1;
 }
@@ -281,6 +294,20 @@ void tty_enter() {
 void tty_leave() {
   if (!opened) return;
   if (entered) bytes_written += leave_length;
+  leave_now();
+}
+
+void tty_enter_plain() {
+  if (!opened || entered || plain_entered) return;
+  set_raw_modes();
+  write_raw(PLAIN_ENTER_TEXT, sizeof PLAIN_ENTER_TEXT - 1);
+  bytes_written += sizeof PLAIN_ENTER_TEXT - 1;
+  plain_entered = 1;
+}
+
+void tty_leave_plain() {
+  if (!opened || !plain_entered) return;
+  bytes_written += sizeof PLAIN_LEAVE_TEXT - 1;
   leave_now();
 }
 

@@ -27,6 +27,11 @@ const TtyCapabilities& tty_capabilities();
 void tty_enter();
 void tty_leave();
 bool tty_entered();
+// The plain console: raw keys and mouse reporting on the normal screen, no
+// alternate screen (only while the presenter's modes are off). Put back by
+// tty_leave_plain and by every way out as above.
+void tty_enter_plain();
+void tty_leave_plain();
 
 // Writes all of `text`; false when the terminal is gone.
 bool tty_write(const std::string& text);

@@ -154,6 +154,23 @@ int main() {
   RegisterBlock show;
   show.ax = 0x0001;
   pc_int(0x33, show);
+  if (std::getenv("TERMCHECK_CONFINE") != nullptr) {
+    // The pointer kept to columns 10-59 and rows 5-19, as a program confines
+    // it to a window.
+    RegisterBlock columns;
+    columns.ax = 0x0007;
+    columns.cx = 10 * 8;
+    columns.dx = 59 * 8;
+    pc_int(0x33, columns);
+    RegisterBlock rows;
+    rows.ax = 0x0008;
+    rows.cx = 5 * 8;
+    rows.dx = 19 * 8;
+    pc_int(0x33, rows);
+    pc_int(0x33, position);
+    watch.last_column = position.cx / 8;
+    watch.last_row = position.dx / 8;
+  }
   if (!start_terminal("termcheck")) return 1;
   row_buffer = pc_far_alloc(2 * COLUMNS);
   if (far_is_null(row_buffer) || drv_set_mode(MODE_DIRECT, SEG_COLOUR, 0) != 0) {

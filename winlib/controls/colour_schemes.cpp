@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr ColourScheme PREDEFINED[17] = {
+constexpr int PREDEFINED_COUNT = 17;
+constexpr ColourScheme PREDEFINED[PREDEFINED_COUNT] = {
     {{7, 7, 15, 15, 112, 112, 8, 0}},          {{1, 112, 31, 121, 113, 16, 112, 219}},
     {{2, 112, 47, 122, 114, 32, 112, 219}},    {{3, 112, 63, 123, 115, 48, 112, 219}},
     {{4, 112, 79, 124, 116, 64, 112, 219}},    {{5, 112, 95, 125, 117, 80, 112, 219}},
@@ -38,7 +39,7 @@ int colour_scheme_count = 17;
 void colour_schemes_reset() {
   std::memset(colour_schemes, 0, sizeof colour_schemes);
   std::memcpy(colour_schemes, PREDEFINED, sizeof PREDEFINED);
-  colour_scheme_count = 17;
+  colour_scheme_count = PREDEFINED_COUNT;
 }
 
 namespace {
@@ -48,11 +49,21 @@ const int schemes_loaded = (colour_schemes_reset(), 1);
 
 int colour_scheme_add(int a0, int a1, int a2, int a3, int a4, int a5, int a6) {
   (void)schemes_loaded;
+  ColourScheme scheme{};
+  const int values[7] = {a0, a1, a2, a3, a4, a5, a6};
+  for (int i = 0; i < 7; ++i) scheme.slots[i] = static_cast<std::uint8_t>(values[i]);
+  // A scheme added before with the same colours is applied again instead of
+  // taking a new place: a program that adds its scheme at every restart
+  // would otherwise fill the table and overwrite its last scheme.
+  for (int index = PREDEFINED_COUNT; index < colour_scheme_count; ++index) {
+    if (std::memcmp(colour_schemes[index].slots, scheme.slots, sizeof scheme.slots) == 0) {
+      colour_scheme_apply(index);
+      return index;
+    }
+  }
   const int index = colour_scheme_count < SCHEME_COUNT ? colour_scheme_count : SCHEME_COUNT - 1;
   if (colour_scheme_count < SCHEME_COUNT) ++colour_scheme_count;
-  const int values[7] = {a0, a1, a2, a3, a4, a5, a6};
-  for (int i = 0; i < 7; ++i) colour_schemes[index].slots[i] = static_cast<std::uint8_t>(values[i]);
-  colour_schemes[index].slots[7] = 0;
+  colour_schemes[index] = scheme;
   colour_scheme_apply(index);
   return index;
 }

@@ -383,8 +383,8 @@ int form_run_from_start(Window* window);
 int form_draw(Window* window, InputField* field);  // operation 172: null draws all
 int form_draw_field_at(Window* window, int column, int row, InputField* field);  // 173
 int form_set_key(int command, int key);                                          // 57
-// Operation 105: a 0-terminated list used in place (at most 101 keys); null
-// clears the list.
+// Operation 105: a 0-terminated list (at most 101 keys), copied, so the
+// caller's list need not outlive the form runs; null clears the list.
 int form_set_exit_keys(const std::uint16_t* keys);
 // The field editor: edits one field whose prompt starts at (column, row).
 // On entry *key is the key that ended the previous field; on return the key
@@ -399,6 +399,8 @@ struct ColourScheme {
 extern ColourScheme colour_schemes[SCHEME_COUNT];
 extern int colour_scheme_count;  // 17 at start
 // The new scheme's index (the 32nd and later replace index 31); applied at once.
+// A scheme added before with the same seven attributes is applied again and
+// its index returned: nothing is added.
 int colour_scheme_add(int a0, int a1, int a2, int a3, int a4, int a5, int a6);
 int colour_scheme_apply(int index);  // 0, or -1 outside 0-31
 // 0 bright backgrounds, 1 blinking.

@@ -55,6 +55,12 @@ std::uint16_t form_keys[FORM_KEY_COUNT] = {0x4D00, 0x4B00, 0x5000, 0x4800, 8,   
                                            0x0F00, 0x7700, 0x7500, 13,     0,      0};
 const std::uint16_t* form_exit_keys = nullptr;
 
+namespace {
+// The library's own copy of the exit keys: the caller's list may be a local
+// array that is gone before the form runs.
+std::uint16_t exit_keys_copy[102];
+}  // namespace
+
 void form_reset_keys() {
   std::memcpy(form_keys, DEFAULT_KEYS, sizeof form_keys);
 }
@@ -178,6 +184,16 @@ int form_set_exit_keys(const std::uint16_t* keys) {
       }
     }
   }
-  form_exit_keys = keys;
+  if (keys == nullptr) {
+    form_exit_keys = nullptr;
+    return 0;
+  }
+  int n = 0;
+  while (keys[n] != 0) {
+    exit_keys_copy[n] = keys[n];
+    ++n;
+  }
+  exit_keys_copy[n] = 0;
+  form_exit_keys = exit_keys_copy;
   return 0;
 }

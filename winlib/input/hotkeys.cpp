@@ -35,6 +35,17 @@ int hotkey_add(int key, HotKeyProcedure procedure, Window* window) {
     set_error(ERR_NOT_WINDOW);
     return -1;
   }
+  // The same procedure bound to the same key again (a program that builds its
+  // screen afresh at a restart) keeps its one entry, now for the new window:
+  // a second entry would run the procedure twice, and an entry left on a
+  // closed window would never go.
+  for (HotKey* h = winlib_state.hotkeys; h != nullptr; h = h->next) {
+    if (h->key == static_cast<std::uint16_t>(key) && h->procedure == procedure &&
+        (h->window == window || (h->window != nullptr && !window_is_valid(h->window)))) {
+      h->window = window;
+      return 0;
+    }
+  }
   if (!pc_near_alloc(sizeof(HotKey))) {
     set_error(ERR_NEAR_MEMORY);
     return -1;

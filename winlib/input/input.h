@@ -562,5 +562,6 @@ int menu_popup(Menu* menu);
 // code of the open or run).
 int menu_do(Menu* menu);
 
-// The bell of menus and fields: character 7 written to standard output.
+// The bell of menus and fields: character 7 written to the console (DOS
+// function 02h), which the front end rings once.
 void menu_bell();

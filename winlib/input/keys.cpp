@@ -79,6 +79,47 @@ int key_queue_count() {
   return (q.tail - q.head + KEY_QUEUE_SIZE) % KEY_QUEUE_SIZE;
 }
 
+namespace {
+
+// The rows a wheel notch scrolls.
+constexpr int WHEEL_ROWS = 3;
+
+// One notch of the mouse wheel scrolls the window under the pointer (the
+// window a scroll bar belongs to, over its bar) by three rows, as far as its
+// content goes; a window that scrolls at its bottom is a log, and the wheel
+// stops at its cursor's row, where its output left the view. True when the
+// key was a wheel notch: it never reaches the program.
+bool wheel_turn(int key) {
+  if (key != PC_KEY_WHEEL_UP && key != PC_KEY_WHEEL_DOWN) return false;
+  std::int16_t x = 0, y = 0;
+  mou_read(x, y);
+  const int per_col = mouse_state.units_per_col > 0 ? mouse_state.units_per_col : 8;
+  const int per_row = mouse_state.units_per_row > 0 ? mouse_state.units_per_row : 8;
+  Window* window = window_at_point(x / per_col, y / per_row);
+  if (window != nullptr && (window->geometry->kind & 0x80) != 0 && window->parent != nullptr) {
+    window = window->parent;
+  }
+  if (window == nullptr || !window_is_valid(window)) return true;
+  const ViewGeometry* g = window->geometry;
+  int bottom = g->content_h;
+  if (g->scroll_at_bottom) {
+    const int written = g->cursor_y + 1;  // down to the cursor's row, as output leaves it
+    bottom = written > g->view_h ? written : g->view_h;
+    if (bottom > g->content_h) bottom = g->content_h;
+  }
+  if (key == PC_KEY_WHEEL_UP) {
+    const int n = g->origin_y < WHEEL_ROWS ? g->origin_y : WHEEL_ROWS;
+    if (n > 0) window_scroll_view(window, SCROLL_UP, n);
+  } else {
+    const int room = bottom - g->view_h - g->origin_y;
+    const int n = room < WHEEL_ROWS ? room : WHEEL_ROWS;
+    if (n > 0) window_scroll_view(window, SCROLL_DOWN, n);
+  }
+  return true;
+}
+
+}  // namespace
+
 int key_poll() {
   // Queued keys get their hot-key turn first; those taken are dropped.
   while (!key_queue_empty()) {
@@ -101,6 +142,7 @@ int key_poll() {
     key = byte << 8;
   }
   ++winlib_state.keys_read;
+  if (wheel_turn(key)) return 0;
   if (hotkey_dispatch(key)) return 0;
   // A full queue refuses the key (code 37); what is queued stays.
   key_queue_append(key);

@@ -17,14 +17,16 @@ constexpr ExplodeStyle STYLES[LAST_STYLE + 1] = {
     {true, false, false, true},   {false, true, true, false},
 };
 
-// Waits for the next step. The wait polls the console status, so the front
-// end can sleep; a clock that does not move (virtual time with keys waiting)
-// cannot hold it forever.
+// The whole animation takes at most this long, whatever the window's size
+// and the delay asked for: the steps share the time.
+constexpr std::uint32_t LONGEST_ANIMATION_MS = 250;
+
+// Waits for the next step by reading the clock, which lets the front end
+// sleep and show the step just drawn (also with keys waiting, which end a
+// console-status poll at once); a clock that does not move cannot hold it
+// forever.
 void wait_until(std::uint32_t deadline) {
-  for (int polls = 0; polls < 1000 && clock_ms() < deadline; ++polls) {
-    RegisterBlock r;
-    r.ax = 0x0B00;
-    drv_dos_call(r);
+  for (int reads = 0; reads < 1000 && clock_ms() < deadline; ++reads) {
   }
 }
 
@@ -94,7 +96,9 @@ int animate(Window* window, int style, int delay, int direction) {
     }
   }
 
-  std::uint32_t deadline = clock_ms() + static_cast<std::uint32_t>(delay);
+  std::uint32_t total = static_cast<std::uint32_t>(delay) * static_cast<std::uint32_t>(steps);
+  if (total > LONGEST_ANIMATION_MS) total = LONGEST_ANIMATION_MS;
+  const std::uint32_t start = clock_ms();
   int acc_x = 0, acc_y = 0;
   for (int i = 0; i < steps; ++i) {
     int vw = ex + 1 < W ? ex + 1 : W, vh = ey + 1 < H ? ey + 1 : H;
@@ -123,8 +127,7 @@ int animate(Window* window, int style, int delay, int direction) {
       ey += direction;
       acc_y -= 100;
     }
-    if (delay > 0) wait_until(deadline);
-    deadline += static_cast<std::uint32_t>(delay);
+    if (delay > 0) wait_until(start + total * static_cast<std::uint32_t>(i + 1) / steps);
   }
 
   g->x = static_cast<std::uint16_t>(X);

@@ -115,9 +115,10 @@ inline std::int16_t setting(int index) {
 int winlib_set(int index, int value);
 // Operation 144: the value; -1 with code 3 for an index outside 0-84.
 int winlib_get(int index);
-// A pointer to a static copy of the table, overwritten by the next call.
+// A pointer to a copy of the table. Saves nest: the copy stays as it is until
+// the restore that matches this save (the next save takes a new copy).
 const WinlibSettings* winlib_save_settings();
-// Replaces the whole table; returns 0.
+// Replaces the whole table and ends the latest save; returns 0.
 int winlib_restore_settings(WinlibSettings settings);
 
 // ---------------------------------------------------------------------------

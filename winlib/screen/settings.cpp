@@ -41,13 +41,24 @@ int winlib_get(int index) {
   return winlib_settings.values[index];
 }
 
+// Saved copies nest: each save takes the next place, and a restore gives the
+// last place back, so a dialog opened from inside another (a message box in
+// the help viewer) keeps the outer copy whole. Saves without restores beyond
+// the depth reuse the deepest place.
+namespace {
+constexpr int SAVE_DEPTH = 16;
+WinlibSettings saved_copies[SAVE_DEPTH];
+int saved_count = 0;
+}  // namespace
+
 const WinlibSettings* winlib_save_settings() {
-  static WinlibSettings saved;
-  saved = winlib_settings;
-  return &saved;
+  const int place = saved_count < SAVE_DEPTH ? saved_count++ : SAVE_DEPTH - 1;
+  saved_copies[place] = winlib_settings;
+  return &saved_copies[place];
 }
 
 int winlib_restore_settings(WinlibSettings settings) {
   winlib_settings = settings;
+  if (saved_count > 0) --saved_count;
   return 0;
 }

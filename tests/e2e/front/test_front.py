@@ -24,7 +24,8 @@ BANNER = "\nKELDAR 4.0\n"
 CONFIRM = "\nContinue automatically (/y mode) with no prompts? (CTRL+C aborts) [yn]"
 NOW_SAME = "\nChecking result ...\nFile(s) specified are now the same\n"
 STILL_DIFFERENT = "\nChecking result ...\nSome file(s) specified are still different\n"
-WINDOWED_REFUSED = "Windowed mode not available in this build\n"
+# The windowed mode, chosen with standard input not a terminal (a pipe).
+WINDOWED_REFUSED = "The windowed menu mode needs a terminal: standard input is not a terminal\n"
 DOC_TEXT = "KELDAR test documentation\r\nsecond line\r\n"
 
 
@@ -49,7 +50,7 @@ class FrontCase(KeldarCase):
 
 
 class EntryAndMode(FrontCase):
-    def test_no_arguments_would_start_the_windowed_mode(self):
+    def test_no_arguments_start_the_windowed_mode(self):
         for args in [(), ("/w",), ("/b", "/w"), ("C:\\A", "/W"), ("c:/dir",)]:
             with self.subTest(args=args):
                 r = self.keldar(*args)

@@ -251,6 +251,42 @@ class TermcheckTest(unittest.TestCase):
                       "two more clicks", 5)
         self.finish()
 
+    def test_a_wheel_notch_is_a_key_at_the_pointers_place(self):
+        tmux = self.start()
+        tmux.literal("\x1b[<35;30;12M")
+        self.expect_event("mouse F040h 29 11", "a move first")
+        steps = [
+            ("\x1b[<64;30;12M", "key B100h", "a notch up"),
+            ("\x1b[<65;30;12M", "key B200h", "a notch down"),
+        ]
+        for report, want, what in steps:
+            tmux.literal(report)
+            self.expect_event(want, what)
+        # Sideways notches have no key; the next report still counts.
+        tmux.literal("\x1b[<66;30;12M\x1b[<67;30;12M\x1b[<0;30;12M")
+        self.expect_event("mouse F011h 29 11", "a press after sideways notches")
+        self.assertEqual(tmux.line(22).rstrip(), "presses 1 0 0 releases 0 0 0")
+        self.finish()
+
+    def test_a_press_outside_the_confined_area_is_dropped_with_its_release(self):
+        tmux = self.start(prefix="TERMCHECK_CONFINE=1 ")
+        tmux.literal("\x1b[<35;21;9M")
+        self.expect_event("mouse F040h 20 8", "a move inside")
+        # A click on column 2, row 1: the pointer stops at the area's corner,
+        # and the click does not land there.
+        tmux.literal("\x1b[<0;3;2M")
+        self.expect_event("mouse F040h 10 5", "the pointer held at the edge")
+        tmux.literal("\x1b[<0;3;2m\x1b[<35;21;9M")
+        self.expect_event("mouse F040h 20 8", "back inside")
+        self.assertEqual(tmux.line(22).rstrip(), "presses 0 0 0 releases 0 0 0")
+        # A click inside counts as always.
+        tmux.literal("\x1b[<0;21;9M")
+        self.expect_event("mouse F011h 20 8", "a press inside")
+        tmux.literal("\x1b[<0;21;9m")
+        self.expect_event("mouse F021h 20 8", "its release")
+        self.assertEqual(tmux.line(22).rstrip(), "presses 1 0 0 releases 1 0 0")
+        self.finish()
+
     def test_a_move_with_two_buttons_held_is_a_drag_of_each(self):
         tmux = self.start()
         steps = [

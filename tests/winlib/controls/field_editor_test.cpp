@@ -310,12 +310,12 @@ TEST_F(FieldEditor, RefusedCharactersRingOrCallHelpAsSet) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(edit("__", "99", nullptr, 0, {'a', 'b', '1', 13}).value, "10");
   EXPECT_EQ(helps, 2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no bell with setting 28 at 0";
+  EXPECT_EQ(front.bells(), 0u) << "no bell with setting 28 at 0";
   winlib_set(SET_FIELD_BELL, 1);
   winlib_set(SET_FIELD_HELP_ON_REFUSED, 0);
-  testing::internal::CaptureStdout();
   EXPECT_EQ(edit("__", "99", nullptr, 0, {'a', '1', 'b', 13}).value, "10");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\a\a") << "character 7 on standard output";
+  EXPECT_EQ(front.bells(), 2u) << "one bell for each refused character, through the console";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "never a raw byte on standard output";
   EXPECT_EQ(helps, 2) << "no help with setting 29 off";
 }
 

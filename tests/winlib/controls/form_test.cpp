@@ -281,6 +281,34 @@ TEST_F(Forms, ColourSchemesSetTheColourSettings) {
   EXPECT_EQ(colour_scheme_count, 32);
 }
 
+TEST_F(Forms, AddingTheSameSchemeAgainAppliesItWithoutANewPlace) {
+  // A program that applies its scheme at every restart of its screen.
+  const int first = colour_scheme_add(0, 14, 112, 7, 63, 112, 8);
+  EXPECT_EQ(first, 17);
+  for (int restart = 0; restart < 20; ++restart) {
+    winlib_set(SET_WINDOW_ATTR, 0x1F);
+    EXPECT_EQ(colour_scheme_add(0, 14, 112, 7, 63, 112, 8), first) << "restart " << restart;
+    EXPECT_EQ(winlib_get(SET_WINDOW_ATTR), 14) << "applied again";
+  }
+  EXPECT_EQ(colour_scheme_count, 18);
+  // Another scheme still takes the next place; a predefined scheme with the
+  // same colours does not stand for an added one.
+  EXPECT_EQ(colour_scheme_add(0, 14, 112, 7, 63, 112, 9), 18);
+  EXPECT_EQ(colour_scheme_add(7, 7, 15, 15, 112, 112, 8), 19);
+}
+
+TEST_F(Forms, TheExitKeysMayLiveInTheCallersStorage) {
+  add("A: ", "____", 1);
+  {
+    std::uint16_t exits[] = {0xD000, 0x4400, KEY_ESC, 0};
+    ASSERT_EQ(form_set_exit_keys(exits), 0);
+    exits[0] = exits[1] = exits[2] = 'q';  // the caller's array is used for something else
+  }
+  EXPECT_EQ(run(nullptr, {'q', 0x4400}), 0x4400);
+  EXPECT_EQ(run(nullptr, {KEY_ESC}), KEY_ESC);
+  ASSERT_EQ(form_set_exit_keys(nullptr), 0);
+}
+
 TEST_F(Forms, SchemesEightToFifteenSwitchOnBrightBackgrounds) {
   ASSERT_EQ(colour_scheme_apply(9), 0);
   EXPECT_EQ(winlib_state.blink_mode, 0);

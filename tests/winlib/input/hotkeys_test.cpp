@@ -162,4 +162,25 @@ TEST_F(HotKeys, AProcedureThatRemovesItsOwnEntryTouchesNothingFreed) {
   EXPECT_EQ(hotkey_dispatch('r'), 0);
 }
 
+TEST_F(HotKeys, BindingTheSameProcedureAgainAtARestartKeepsOneEntry) {
+  // A program that builds its screen afresh binds Ctrl+C to its background
+  // window each time: after three builds one key press runs it once.
+  calls.clear();
+  for (int build = 0; build < 3; ++build) {
+    Window* background = bordered(0, 0, 78, 23, 78, 23);
+    ASSERT_EQ(hotkey_add(3, first, background), 0);
+    EXPECT_EQ(list_keys(), std::vector<int>{3}) << "build " << build;
+    EXPECT_EQ(winlib_state.hotkeys->window, background);
+    if (build < 2) window_close_all();
+  }
+  EXPECT_EQ(hotkey_dispatch(3), 1);
+  EXPECT_EQ(calls, std::vector<std::string>{"first"});
+  // Another procedure on the key, or the same one on a live other window,
+  // is a binding of its own.
+  Window* dialog = bordered(5, 5, 20, 5, 20, 5);
+  ASSERT_EQ(hotkey_add(3, first, dialog), 0);
+  ASSERT_EQ(hotkey_add(3, second, nullptr), 0);
+  EXPECT_EQ(list_keys(), (std::vector<int>{3, 3, 3}));
+}
+
 }  // namespace

@@ -347,12 +347,12 @@ TEST_F(Menus, TheBellRingsOnAnUnusedKeyWhenSetting10Is1) {
   testing::internal::CaptureStdout();
   type({'z', KEY_ESC});
   menu_run(m);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(front.bells(), 0u);
   winlib_set(SET_MENU_BELL, 1);
-  testing::internal::CaptureStdout();
   type({'z', 0x4400, KEY_ESC});
   menu_run(m);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\a\a") << "character 7 on standard output";
+  EXPECT_EQ(front.bells(), 2u) << "one bell for each unused key, through the console";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "never a raw byte on standard output";
 }
 
 // --- The bar, the view and the description ----------------------------------------

@@ -92,14 +92,43 @@ TEST_F(Settings, RestoreBringsBackEverySavedValue) {
   EXPECT_EQ(winlib_get(SET_BORDER_STYLE), 256);
 }
 
-TEST_F(Settings, SaveGivesOneStaticCopyThatTheNextSaveOverwrites) {
+TEST_F(Settings, SavesNestAndEachRestoreGivesBackItsOwnCopy) {
+  // A dialog saves, changes and restores; a message box inside it does the
+  // same. The outer copy must still hold the table from before the dialog.
+  const WinlibSettings* outer = winlib_save_settings();
+  EXPECT_EQ(outer->values[SET_SHOW_NOW], 1);
+  winlib_set(SET_SHOW_NOW, 0);
+  winlib_set(SET_WINDOW_ATTR, 0x70);
+  const WinlibSettings* inner = winlib_save_settings();
+  EXPECT_NE(inner, outer);
+  EXPECT_EQ(inner->values[SET_SHOW_NOW], 0);
+  winlib_set(SET_BORDER_STYLE, -1);
+  winlib_set(SET_WINDOW_ATTR, 0x17);
+  EXPECT_EQ(outer->values[SET_SHOW_NOW], 1) << "the inner save left the outer copy alone";
+  EXPECT_EQ(outer->values[SET_WINDOW_ATTR], 112);
+
+  winlib_restore_settings(*inner);
+  EXPECT_EQ(winlib_get(SET_SHOW_NOW), 0);
+  EXPECT_EQ(winlib_get(SET_WINDOW_ATTR), 0x70);
+  EXPECT_EQ(winlib_get(SET_BORDER_STYLE), 0);
+  winlib_restore_settings(*outer);
+  for (int i = 0; i < SETTINGS_COUNT; ++i) {
+    EXPECT_EQ(winlib_settings.values[i], WINLIB_SETTING_DEFAULTS.values[i]) << "setting " << i;
+  }
+  // The places are given back: the next save after the restores is the outer
+  // place again.
+  EXPECT_EQ(winlib_save_settings(), outer);
+  winlib_restore_settings(*outer);
+}
+
+TEST_F(Settings, SavesBeyondTheDepthWithoutRestoresKeepWorking) {
   const WinlibSettings* first = winlib_save_settings();
-  EXPECT_EQ(first->values[SET_WINDOW_ATTR], 112);
-  winlib_set(SET_WINDOW_ATTR, 7);
-  EXPECT_EQ(first->values[SET_WINDOW_ATTR], 112) << "the copy does not follow the table";
-  const WinlibSettings* second = winlib_save_settings();
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(first->values[SET_WINDOW_ATTR], 7);
+  for (int i = 0; i < 40; ++i) {
+    winlib_set(SET_WINDOW_ATTR, i);
+    EXPECT_EQ(winlib_save_settings()->values[SET_WINDOW_ATTR], i);
+  }
+  EXPECT_EQ(first->values[SET_WINDOW_ATTR], 112) << "the first copy is never reused";
+  for (int i = 0; i < 41; ++i) winlib_restore_settings(winlib_settings);
 }
 
 }  // namespace

@@ -297,6 +297,27 @@ TEST_F(WindowStack, ExplodeAndImplodeEndAsShowAndHide) {
   EXPECT_EQ(window_get_info(w, 16), 1);
 }
 
+TEST_F(WindowStack, AnExplosionShowsEveryStepAndTakesAQuarterSecondAtMost) {
+  // 78 steps of 4 ms would take 312 ms: the steps share 250 ms instead. Each
+  // wait for the next step lets the front end show the step just drawn.
+  struct Case {
+    int width, delay;
+    std::uint32_t longest_ms;
+  };
+  for (const Case& c : {Case{78, 4, 250}, Case{20, 4, 80}, Case{40, 20, 250}}) {
+    Window* w = window_create(0, 5, c.width, 3, c.width, 3, nullptr, 0x1E, 1, 0);
+    ASSERT_NE(w, nullptr);
+    const std::uint32_t waits = front.time_waits();
+    const std::uint32_t start = pc_time_of_day_ms();
+    EXPECT_EQ(window_explode(w, 8, c.delay), 0);
+    const std::uint32_t took = pc_time_of_day_ms() - start;
+    EXPECT_LE(took, c.longest_ms + 10) << "width " << c.width << ", delay " << c.delay;
+    EXPECT_GE(took, c.longest_ms - 10) << "width " << c.width << ", delay " << c.delay;
+    EXPECT_GE(front.time_waits() - waits, 20u) << "width " << c.width;
+    window_close(w);
+  }
+}
+
 TEST_F(WindowStack, ChildrenFollowTheirParent) {
   FrameTemplate frame = single_border();
   Window* parent = make(10, 5, 30, 10, &frame, 0x1F);

@@ -1,0 +1,132 @@
+"""The windowed menu mode in a pseudo-terminal, side by side with its peers:
+
+- idle at the form: processor time and bytes written while the form waits,
+  beside a run that leaves at once;
+- one character typed into a field: the bytes of its screen update;
+- a /i /s run over 10,000 files into the results window, beside the same run
+  in the command mode with its output to a file.
+
+Usage: bench_menu.py BUILD_DIR [SECONDS]"""
+
+import os
+import pty
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def start(keldar, args, cwd, env):
+    pid, fd = pty.fork()
+    if pid == 0:
+        import fcntl
+        import termios
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        try:
+            os.chdir(cwd)
+            os.execve(keldar, [keldar] + args, env)
+        finally:
+            os._exit(127)
+    return pid, fd
+
+
+def read_for(fd, seconds, until=None):
+    seen = b""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0 or (until is not None and until in seen):
+            return seen
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            try:
+                seen += os.read(fd, 65536)
+            except OSError:
+                return seen
+
+
+def leave(pid, fd):
+    os.write(fd, b"\x1b")
+    read_for(fd, 5, b"Any key or click")
+    os.write(fd, b"x")
+    read_for(fd, 5, b"\x1b[?1049l")
+    _, status, usage = os.wait4(pid, 0)
+    os.close(fd)
+    return usage.ru_utime + usage.ru_stime
+
+
+def form_run(keldar, root, env, idle_seconds, typed=""):
+    pid, fd = start(keldar, [], root, env)
+    read_for(fd, 10, b"Esc=Exit")
+    read_for(fd, 0.5)
+    idle = read_for(fd, idle_seconds)
+    per_key = []
+    for ch in typed:
+        os.write(fd, ch.encode())
+        per_key.append(len(read_for(fd, 0.3)))
+    return leave(pid, fd), len(idle), per_key
+
+
+def windowed_listing(keldar, root, env):
+    started = time.monotonic()
+    pid, fd = start(keldar, ["C:\\A", "C:\\B", "/w", "/i", "/s"], root, env)
+    out = read_for(fd, 120, b"are different")
+    wall = time.monotonic() - started
+    read_for(fd, 0.2)
+    cpu = leave(pid, fd)
+    return wall, cpu, len(out)
+
+
+def command_listing(keldar, root, env):
+    started = time.monotonic()
+    with open(os.path.join(root, "_out"), "wb") as out:
+        before = os.times()
+        subprocess.run([keldar, "C:\\A", "C:\\B", "/i", "/s"], cwd=root, env=env, stdout=out,
+                       stderr=subprocess.DEVNULL)
+        after = os.times()
+    wall = time.monotonic() - started
+    cpu = (after.children_user - before.children_user) + (after.children_system -
+                                                           before.children_system)
+    return wall, cpu
+
+
+def main():
+    build = sys.argv[1]
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    keldar = os.path.abspath(os.path.join(build, "keldar"))
+    root = os.path.realpath(tempfile.mkdtemp(prefix="bench-menu-"))
+    try:
+        env = dict(os.environ, TERM="xterm-256color", KELDAR_DRIVES="C=" + root)
+        open(os.path.join(root, "ROOT.TXT"), "w").write("r\r\n")
+        at_once_cpu, _, _ = form_run(keldar, root, env, 0)
+        idle_cpu, idle_bytes, per_key = form_run(keldar, root, env, seconds, "abcdefgh")
+        print("%-48s %12s %12s" % ("the form in a pty", "leaves now", "waits %gs" % seconds))
+        print("%-48s %12.3f %12.3f" % ("processor time, user+sys (s)", at_once_cpu, idle_cpu))
+        print("%-48s %12s %12d" % ("bytes written while waiting", "-", idle_bytes))
+        print("idle: %.2f%% of one core" % (100.0 * (idle_cpu - at_once_cpu) / seconds))
+        print("bytes per character typed into a field: %s (mean %.1f)"
+              % (" ".join(str(n) for n in per_key), sum(per_key) / len(per_key)))
+
+        for side in ("A", "B"):
+            for d in range(10):
+                os.makedirs(os.path.join(root, side, "D%d" % d))
+        for i in range(10000):
+            name = os.path.join(root, "A", "D%d" % (i % 10), "F%05d.TXT" % i)
+            with open(name, "w") as f:
+                f.write("x\r\n")
+        w_wall, w_cpu, w_bytes = windowed_listing(keldar, root, env)
+        c_wall, c_cpu = command_listing(keldar, root, env)
+        print("%-48s %12s %12s" % ("/i /s over 10,000 files", "windowed", "command > file"))
+        print("%-48s %12.3f %12.3f" % ("wall time to the verdict (s)", w_wall, c_wall))
+        print("%-48s %12.3f %12.3f" % ("processor time, user+sys (s)", w_cpu, c_cpu))
+        print("%-48s %12d %12s" % ("bytes written to the terminal", w_bytes, "-"))
+        print("windowed / command: %.2fx wall time" % (w_wall / c_wall if c_wall > 0 else 0))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,114 @@
+// The pure rules of the windowed mode: paths from the fields, Go's argument
+// list, the question text of the bar, the bar's focus moves, the message box's
+// geometry and the code page of names shown in a window.
+#include <cstdint>
+
+#include "app/front/front.h"
+#include "host/term/term.h"
+#include "menu/menu_internal.h"
+#include "winlib/input/input.h"
+
+namespace {
+
+// A field's text up to its first blank; `directory` puts a backslash in the
+// blank's place unless the text already ends in one.
+std::string field_part(const std::string& text, bool directory) {
+  std::size_t blank = text.find(' ');
+  if (blank == std::string::npos) return text;
+  std::string part = text.substr(0, blank);
+  if (directory && (part.empty() || part.back() != '\\')) part += '\\';
+  return part;
+}
+
+}  // namespace
+
+FormPaths form_paths(const std::array<std::string, 5>& fields) {
+  FormPaths paths;
+  const std::string files = field_part(fields[4], false);
+  paths.path1 = field_part(fields[0], false) + field_part(fields[1], true) + files;
+  paths.path2 = field_part(fields[2], false) + field_part(fields[3], true) + files;
+  return paths;
+}
+
+std::vector<std::string> go_arguments(const std::string& path1, const std::string& path2,
+                                      const std::int16_t (&ticked)[13]) {
+  std::vector<std::string> args = {"KELDAR.EXE", path1, path2};
+  std::string options;
+  for (int k = 0; k < 13; ++k) {
+    if (ticked[k] == 0) continue;
+    options += '/';
+    options += static_cast<char>(OPTION_LABELS[k].letter - 'a' + 'A');
+  }
+  if (!options.empty()) args.push_back(options);
+  return args;
+}
+
+std::string bar_question(const std::string& question) {
+  std::string text = question.substr(0, 79);
+  std::size_t bracket = text.find('[');
+  if (bracket != std::string::npos) text.resize(bracket);
+  if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+  return text;
+}
+
+int bar_focus_move(int focus, int count, int key) {
+  if (key == 9 || key == KEY_RIGHT) return (focus + 1) % count;
+  if (key == 0x0F00 || key == KEY_LEFT) return (focus + count - 1) % count;
+  return -1;
+}
+
+BoxGeometry message_box_geometry(int length) {
+  return BoxGeometry{38 - length / 2, 11, length + 4, 3};
+}
+
+std::string to_cp437(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // One UTF-8 sequence; a byte that starts none is shown as the placeholder.
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    std::uint32_t code = extra == 3 ? (c & 0x07u) : extra == 2 ? (c & 0x0Fu) : (c & 0x1Fu);
+    bool valid = extra > 0;
+    for (int k = 1; valid && k <= extra; ++k) {
+      if (i + static_cast<std::size_t>(k) >= text.size()) {
+        valid = false;
+        break;
+      }
+      unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) {
+        valid = false;
+        break;
+      }
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (!valid) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    int glyph = term_cp437_from_unicode(code);
+    out += glyph > 0 ? static_cast<char>(glyph) : '?';
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string from_cp437(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += term_cp437_utf8(byte);
+    }
+  }
+  return out;
+}

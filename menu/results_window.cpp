@@ -1,0 +1,236 @@
+// The results window: the scrolling output window of a run, its scroll keys,
+// the run itself (in the window, or on the plain console for /b) and the bar
+// under the results.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/front/front.h"
+#include "host/dos/dos.h"
+#include "menu/menu_internal.h"
+#include "menu/menu_parts.h"
+#include "winlib/controls/controls.h"
+
+namespace {
+
+constexpr int KEY_F1 = 0x3B00;
+
+// Scrolls the view by n rows (n > 0 down), when n is not 0.
+void scroll_by(Window* view, int n) {
+  if (n > 0) window_scroll_view(view, SCROLL_DOWN, n);
+  if (n < 0) window_scroll_view(view, SCROLL_UP, -n);
+}
+
+// A key for a question on the plain console; a break typed at it (Ctrl+C
+// raises the interrupt signal) ends the program as a break anywhere in the
+// run does.
+int plain_console_key() {
+  int key = dos_read_key();
+  poll_break_now();
+  return key;
+}
+
+// The run on the plain console (/b): the windows go, the run talks on the
+// standard streams, the any-key line, and the whole screen is built again.
+[[noreturn]] void run_on_plain_console() {
+  begin_plain_console();
+  help_close_file();
+  int (*const read_key)() = console_read_key;
+  console_read_key = plain_console_key;
+  try {
+    run_driver();
+  } catch (...) {
+    console_read_key = read_key;
+    throw;
+  }
+  console_read_key = read_key;
+  help_reopen_file();
+  std::fflush(stdout);
+  std::fputs("\n  ******** Any key or click ********\n", stderr);
+  std::fflush(stderr);
+  plain_wait_key_or_click();
+  end_plain_console();
+  throw RestartScreen{};
+}
+
+// Closes the bar and its pointer.
+void close_bar(Window* bar) {
+  pointer_hide();
+  if (bar != nullptr) window_close(bar);
+}
+
+}  // namespace
+
+void results_create() {
+  winlib_set(SET_WINDOW_ATTR, 0x07);
+  winlib_set(SET_BORDER_ATTR, 0x07);
+  winlib_set(SET_SCROLL, 1);
+  Window* w = window_open(2, 3, 73, 18);
+  menu_state.results = w;
+  if (w == nullptr || window_resize_content(w, 73, 400) != 0) fatal("Can't resize scroll window");
+  if (scrollbar_create(w, 1, nullptr) == nullptr) fatal("Can't create scrollbar");
+}
+
+namespace {
+
+// Run output is written with the library's screen updates held back and the
+// screen brought up to date every few hundredths of a second, so that a long
+// listing costs one screen composition per interval instead of one per line.
+constexpr auto BATCH_INTERVAL = std::chrono::milliseconds(60);
+bool batching = false;
+std::chrono::steady_clock::time_point last_update;
+int holds = 0;
+
+}  // namespace
+
+ScreenNow::ScreenNow() {
+  results_flush();
+  ++holds;
+}
+
+ScreenNow::~ScreenNow() {
+  --holds;
+}
+
+void results_flush() {
+  if (!batching) return;
+  batching = false;
+  if (winlib_started()) set_screen_updates(1);
+}
+
+void results_write(const std::string& text) {
+  Window* w = menu_state.results;
+  if (w == nullptr || !window_is_valid(w)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!menu_state.running || holds > 0) {
+    // Outside a run, and while the user is asked something, every write shows.
+  } else if (!batching) {
+    batching = true;
+    last_update = now;
+    set_screen_updates(0);
+  } else if (now - last_update >= BATCH_INTERVAL) {
+    last_update = now;
+    set_screen_updates(1);
+    set_screen_updates(0);
+  }
+  std::string shown = to_cp437(text);
+  std::string piece;
+  for (char c : shown) {
+    if (c == '\a') {
+      menu_bell_once();
+      continue;
+    }
+    if (c == '\0') continue;
+    piece += c;
+  }
+  window_write(w, piece.c_str());
+  poll_break();
+}
+
+bool results_scroll_key(Window* view, int key) {
+  if (view == nullptr) return false;
+  const int top = window_get_info(view, 1);
+  const int height = window_get_info(view, 3);
+  const int total = window_get_info(view, 5);
+  const int rest = total - top - height;
+  switch (key) {
+    case KEY_UP:
+      scroll_by(view, -1);
+      return true;
+    case KEY_DOWN:
+      scroll_by(view, 1);
+      return true;
+    case KEY_PGUP:
+      scroll_by(view, top > height ? -height : -top);
+      return true;
+    case KEY_PGDN:
+      scroll_by(view, rest > height ? height : rest > 0 ? rest : 0);
+      return true;
+    case KEY_HOME:
+      scroll_by(view, -top);
+      return true;
+    case KEY_END:
+      scroll_by(view, rest > 0 ? rest : 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void results_bar_run(Window* view) {
+  ScreenNow shown;
+  winlib_set(SET_WINDOW_ATTR, 0x07);
+  Window* bar = window_open(2, 21, 74, 3);
+  if (bar == nullptr) report("Unable to open button window");
+  pointer_show();
+  struct Button {
+    const char* label;
+    int column;
+    int key;
+  };
+  static constexpr Button BUTTONS[2] = {{" ~Esc~=Exit ", 22, KEY_ESC}, {" ~F1~=Help ", 42, KEY_F1}};
+  ControlItem* items[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    items[i] = button_add(bar, BUTTONS[i].label, BUTTONS[i].column, 1, BUTTONS[i].key, 0);
+    if (bar != nullptr && items[i] == nullptr) fatal("Can't add control item %d", i);
+  }
+  int focus = 0;
+  auto show_focus = [&](int to) {
+    for (int i = 0; i < 2; ++i) {
+      if (items[i] == nullptr) continue;
+      item_set_property(items[i], PROP_FOCUSED, i == to ? 1 : 0, 1);
+      item_set_property(items[i], PROP_ATTR_FIRST + BATTR_HOTKEY, i == to ? 0x3F : 0x7F, 1);
+    }
+    focus = to;
+  };
+  show_focus(0);
+  try {
+    for (;;) {
+      InputEvent event;
+      int key = menu_next_event(&event);
+      if (results_scroll_key(view, key)) continue;
+      const int to = bar_focus_move(focus, 2, key);
+      if (to >= 0) {
+        show_focus(to);
+        continue;
+      }
+      if (key == 13 || key == ' ') key = BUTTONS[focus].key;
+      if (key == KEY_F1) {
+        help_show_topic("buttwd");
+        continue;
+      }
+      if (key == KEY_ESC) break;
+      if (is_mouse_code(key) || key == KEY_BREAK_MARK) continue;
+      menu_bell_once();
+    }
+  } catch (...) {
+    close_bar(bar);
+    throw;
+  }
+  close_bar(bar);
+}
+
+void run_and_show() {
+  if (run_options.command_mode) run_on_plain_console();
+  Window* results = menu_state.results;
+  window_hide(menu_state.form);
+  window_raise(results);
+  window_take_cursor(results);
+  pointer_hide();
+  help_close_file();
+  menu_state.running = true;
+  try {
+    run_driver();
+  } catch (...) {
+    menu_state.running = false;
+    results_flush();
+    help_reopen_file();
+    throw;
+  }
+  menu_state.running = false;
+  results_flush();
+  forget_command_errors();
+  help_reopen_file();
+  results_bar_run(results);
+  if (menu_state.immediate_run) program_exit(0);
+}
