@@ -64,6 +64,15 @@ struct FindRecord {
   // another name, or a directory already on the descent's own path is not
   // reported here: see dos_dir_on_own_path). In byte order of the names.
   std::vector<LeftOutName> left_out;
+  // Non-zero when the search failed because the directory could not be read
+  // (no permission, no file handles left, an I/O error), not because nothing
+  // matched: the host error number, and the system's reason in words
+  // ("Permission denied"). Such a directory is never empty or missing.
+  int error = 0;
+  std::string error_text;
+  // The entry's last-write time on the host, in nanoseconds since the epoch
+  // (the DOS words above clamp it to 1980-2107 and two-second steps).
+  std::int64_t mtime_ns = 0;
   std::shared_ptr<FindState> state;
 };
 
@@ -113,6 +122,13 @@ SplitPath dos_split_path(std::string_view full);
 // exact-case match first, then the first match in byte order; components that
 // do not exist keep their spelling. Returns false for an unmapped drive.
 bool dos_host_path(std::string_view dos_path, std::string& host_out);
+
+// The two directories a run was given (full DOS paths; they need not exist
+// yet). Below them no operation (read, copy, erase, make writable, create)
+// follows a link in any component, even when the tree changes during the run;
+// the path that leads to them may hold links. Also in effect for the commands
+// the run starts.
+void dos_set_tree_roots(std::string_view dir1, std::string_view dir2);
 
 // True when the two DOS paths name one directory (for the descent's loop check).
 bool dos_same_directory(std::string_view a, std::string_view b);
