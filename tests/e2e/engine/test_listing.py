@@ -28,8 +28,8 @@ class ListingTest(SyncCase):
         t.file("B/sec1.txt", "s", stamp(0, 0))
         t.file("A/sec2.txt", "s", stamp(0, 2))
         t.file("B/sec2.txt", "s", stamp(0, 0))
-        # Hidden files and a name that is a file on one side and a directory
-        # on the other are neither listed nor counted.
+        # Hidden files are neither listed nor counted; a name that is a file
+        # on one side and a directory on the other is warned about instead.
         t.file("A/.hidden", "h", stamp(9))
         t.file("B/.hidden", "h", stamp(0))
         t.file("A/both", "f", stamp(0))
@@ -39,6 +39,8 @@ class ListingTest(SyncCase):
         run = self.run_ok("A", "B", "/i")
 
         expected = (header("C:\\A\\*.*", "C:\\B\\*.*")
+                    + "\nWarning: Skipping 'C:\\A\\both' (a directory on one side, a file on"
+                    " the other)\n"
                     + line(("newer1.txt", 3, stamp(5)), "=>", ("newer1.txt", 4, stamp(0)))
                     + line(("newer2.dat", 1, stamp(0)), "<=", ("newer2.dat", 2, stamp(90)))
                     + line(("only1", 12000, stamp(1)), "", None)
