@@ -138,11 +138,15 @@ bool dos_dir_on_own_path(std::string_view dir);
 
 // ---------------------------------------------------------------------------
 // Files and directories.
-void dos_make_writable(std::string_view path);  // result ignored, as DOS
+void dos_make_writable(std::string_view path);  // result ignored, as DOS; never through a link
 int dos_make_dir(std::string_view path);        // 0 on success
+// Removes a file (or a link itself, never what it leads to); 0 on success.
+int dos_erase_file(std::string_view path);
 bool dos_file_exists(std::string_view path);    // a regular file or directory
 bool dos_get_attrib(std::string_view path, std::uint8_t& attrib);
-// Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...).
+// Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...). For
+// reading only a regular file (or a link to one) is opened: a FIFO, a device
+// or a socket gives null.
 std::FILE* dos_open_file(std::string_view path, const char* mode);
 
 // ---------------------------------------------------------------------------

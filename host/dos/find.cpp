@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,13 @@ namespace {
 
 constexpr const char* CANNOT_STAND = "name cannot stand in a DOS path";
 constexpr const char* ONLY_CASE = "name differs only in case from another name";
+constexpr const char* DIRECTORY_LINK = "link to a directory";
+constexpr const char* TOO_LONG = "path too long for DOS";
+
+void set_error(FindRecord& rec, int err) {
+  rec.error = err;
+  rec.error_text = std::strerror(err);
+}
 
 bool passes_mask(std::uint8_t attrib, std::uint8_t mask) {
   constexpr std::uint8_t filtering = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
@@ -45,6 +53,7 @@ void fill(FindRecord& rec, std::string_view name, const EntryInfo& info) {
   rec.wr_time = info.stamp.time;
   rec.wr_date = info.stamp.date;
   rec.size = info.size;
+  rec.mtime_ns = info.mtime_ns;
   std::size_t n = std::min(name.size(), sizeof rec.name - 1);
   std::memcpy(rec.name, name.data(), n);
   rec.name[n] = '\0';
@@ -106,7 +115,16 @@ bool advance(FindRecord& rec) {
         (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
          (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
-    if (read_entry(path, entry.name, info, s.held.get()) && wanted(s, info)) {
+    if (!read_entry(path, entry.name, info, s.held.get())) {
+      // Removed meanwhile: passed over. Anything else: the directory cannot
+      // be read as a whole, and the caller must learn it.
+      if (errno == ENOENT) continue;
+      set_error(rec, errno);
+      return false;
+    }
+    // Became a link to a directory since the search began: never given.
+    if (info.dir_link) continue;
+    if (wanted(s, info)) {
       fill(rec, entry.name, info);
       return true;
     }
@@ -121,6 +139,8 @@ enum class SearchKind { entries, directories, names };
 bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind,
                  FindRecord& rec) {
   rec.left_out.clear();
+  rec.error = 0;
+  rec.error_text.clear();
   // A record used again keeps its search's storage.
   std::shared_ptr<FindState> state;
   if (rec.state && rec.state.use_count() == 1) state = std::move(rec.state);
@@ -137,9 +157,12 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   std::string full, host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
+  int err = 0;
   // Null names also when the directory is missing or not a directory.
-  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held) || !names)
+  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held, &err) || !names) {
+    if (err != 0) set_error(rec, err);
     return false;
+  }
 
   if (!state) state = std::make_shared<FindState>();
   state->held = std::move(held);
@@ -164,13 +187,35 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
       if (dos_wild_match(last, dot) || last == dot) state->dots.push_back(dot);
   }
 
+  // The longest name whose full DOS path still fits.
+  std::size_t dir_length = full.size() + (full.back() == '\\' ? 0 : 1);
+  std::size_t longest = dir_length < DOS_MAX_PATH ? DOS_MAX_PATH - dir_length : 0;
+  // A link (or an entry the directory does not name the kind of) is looked at:
+  // a link to a directory is never given out. Names of plain files and real
+  // directories cost nothing here.
+  const std::string& host_dir = state->host_dir;
+  const HeldDir* held_dir = state->held.get();
+  std::string where;
+  auto directory_link = [&](const DirName& entry) {
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+    int at = held_dir ? held_dir->fd : AT_FDCWD;
+    where = held_dir ? entry.name : host_join(host_dir, entry.name);
+    struct stat st {};
+    if (fstatat(at, where.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+      return false;
+    return fstatat(at, where.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+  };
   // Takes the names of one case-folding that match.
   auto consider = [&](const std::vector<DirName>& group) {
     for (const DirName& entry : group) {
       if (!dos_name_fits(entry.name)) {
         rec.left_out.push_back({entry.name, CANNOT_STAND});
+      } else if (entry.name.size() > longest) {
+        rec.left_out.push_back({entry.name, TOO_LONG});
       } else if (group.size() > 1) {
         rec.left_out.push_back({entry.name, ONLY_CASE});
+      } else if (directory_link(entry)) {
+        rec.left_out.push_back({entry.name, DIRECTORY_LINK});
       } else {
         state->matches.push_back(entry);
       }
@@ -188,6 +233,9 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     std::sort(rec.left_out.begin(), rec.left_out.end(),
               [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
   } else if (last != "." && last != "..") {
+    // "NOEXT." is the name NOEXT, as in DOS.
+    if (last.find_first_not_of('.') != std::string_view::npos)
+      while (last.back() == '.') last.remove_suffix(1);
     // One name: a hash probe, whatever the directory's size.
     if (const std::vector<DirName>* found = dir_names_find(*names, last)) consider(*found);
   }

@@ -99,7 +99,7 @@ class DosCase(unittest.TestCase):
 class Copy(DosCase):
     SPECIAL_NAMES = ["a & touch x", "two  blanks.txt", "100% done.txt", "caret^name.txt",
                      "a&b.txt", "semi;colon,comma=eq+plus.txt", "%PATH%.txt", "^&^.txt",
-                     " leading blank.txt", "trailing blank.txt "]
+                     " leading blank.txt"]
 
     def test_names_with_special_characters_copy_exactly_and_run_nothing(self):
         for name in self.SPECIAL_NAMES:
@@ -113,10 +113,12 @@ class Copy(DosCase):
                 self.assertFalse(os.path.exists(self.path("x")), "a command ran")
         # Quoted pipes and redirections in a name are only a name; host files
         # of such names exist but cannot stand in a DOS path, so are not found.
-        for name in ["a | touch x", "a > x", "a < x"]:
+        # Nor can a name ending in a blank or a dot (DOS would read another name).
+        for name in ["a | touch x", "a > x", "a < x", "a trailing blank ", "a trailing dot."]:
             self.write(name, b"not to be copied")
         for line in ['copy "a | touch x" y', 'copy "a > x" y', 'copy "a < x" y',
-                     'type "a & touch x & b"']:
+                     'type "a & touch x & b"', 'copy "a trailing blank " y',
+                     'copy "a trailing dot." y']:
             with self.subTest(line=line):
                 r = self.run_line(line)
                 self.assertEqual(r.returncode, 1)
