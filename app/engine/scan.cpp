@@ -2,6 +2,7 @@
 // header, the two walks that pair the names, and the /s descent. Nothing is
 // listed or sorted in memory: each directory is walked with find-first /
 // find-next and every name is looked up on the other side directly.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,25 @@ struct SideDir {
   DirState state = DirState::present;
   std::string path;    // without its trailing backslash (a root keeps it)
   std::string reason;  // why it could not be read
+  // The DOS names of the entries the host leaves out here (see dos_name_key),
+  // sorted: such a name is there, though it cannot be paired.
+  std::vector<std::string> left_out;
 };
+
+// A host name as DOS would read it, for comparing: upper case, without the
+// dots and blanks that DOS drops at its end ("foo." and "FOO" are one name).
+std::string dos_name_key(std::string_view name) {
+  std::string key(name);
+  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+// True when the other side holds the name only in a form that is left out.
+bool left_out_there(const SideDir& there, std::string_view name) {
+  return std::binary_search(there.left_out.begin(), there.left_out.end(), dos_name_key(name));
+}
 
 // Looks at a side's directory without changing anything. A directory that
 // cannot be read (or whose parent cannot be read) is told from one that is
@@ -134,6 +153,8 @@ SideDir probe_directory(const PathSpec& side) {
     dir.state = DirState::unreadable;
     dir.reason = names.error_text;
   }
+  for (const LeftOutName& left : names.left_out) dir.left_out.push_back(dos_name_key(left.name));
+  std::sort(dir.left_out.begin(), dir.left_out.end());
   dos_find_close(names);
   return dir;
 }
@@ -189,7 +210,7 @@ void trace_only(PathSpec& side1, PathSpec& side2, const char* name) {
 }
 
 // Every name of side 1, paired with side 2 by a direct search.
-void walk_side1(PathSpec& side1, PathSpec& side2) {
+void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
   report_left_out(side1, search1);
   for (; found == 0; found = dos_find_next(search1)) {
@@ -200,6 +221,8 @@ void walk_side1(PathSpec& side1, PathSpec& side2) {
     }
     std::string entry1 = in_dir(side1, search1.name);
     Partner partner = look_up(in_dir(side2, search1.name), search2);
+    if (!partner.found && partner.unusable == nullptr && left_out_there(dir2, search1.name))
+      partner.unusable = AMBIGUOUS_PARTNER;
     // A directory against a file of the same name: neither may stand in for
     // the other, and neither is to be copied over or erased for the other.
     if (partner.found && is_directory(search1) != is_directory(search2)) {
@@ -239,18 +262,20 @@ void trace_side2_dot(PathSpec& side1, PathSpec& side2, const FindRecord& walk) {
 
 // The names of side 2 that side 1 does not have. Only their names are taken
 // from the walk: an entry is read once it shows to be missing on side 1.
-void walk_side2(PathSpec& side1, PathSpec& side2, bool side1_missing) {
+void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   FindRecord walk;
   int found = dos_find_name(side2.full, walk);
   report_left_out(side2, walk);
   for (; found == 0; found = dos_find_next(walk)) {
     if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") {
-      if (side1_missing) trace_side2_dot(side1, side2, walk);
+      if (dir1.state == DirState::missing) trace_side2_dot(side1, side2, walk);
       continue;
     }
     side1.entry = in_dir(side1, walk.name);
     Partner partner = name_exists(side1.entry, search1);
     if (partner.found) continue;  // paired in the first walk
+    if (partner.unusable == nullptr && left_out_there(dir1, walk.name))
+      partner.unusable = AMBIGUOUS_PARTNER;
     side2.entry = in_dir(side2, walk.name);
     if (partner.unusable != nullptr) {
       skip_name(side2.entry, partner.unusable);
@@ -302,7 +327,8 @@ void descend(const std::string& dir1, const std::string& dir2) {
   scan_directories(next1, next2);
 }
 
-void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
+void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
+                         const SideDir& dir2) {
   trace("Subdir scan\n");
   FindRecord walk;
   FindRecord other;
@@ -312,6 +338,8 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
     side1.entry = in_dir(side1, walk.name);
     side2.entry = in_dir(side2, walk.name);
     Partner partner = look_up(side2.entry, other);
+    if (!partner.found && partner.unusable == nullptr && left_out_there(dir2, walk.name))
+      partner.unusable = AMBIGUOUS_PARTNER;
     if (partner.found) {
       // A file of that name on side 2 was warned about by the file walk.
       if (!is_directory(other)) continue;
@@ -337,6 +365,8 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
     // Entered from side 1, or (a file there) warned about by the file walk.
     Partner partner = name_exists(side1.entry, other);
     if (partner.found) continue;
+    if (partner.unusable == nullptr && left_out_there(dir1, walk.name))
+      partner.unusable = AMBIGUOUS_PARTNER;
     side2.entry = in_dir(side2, walk.name);
     if (partner.unusable != nullptr) {
       skip_name(side2.entry, partner.unusable);
@@ -377,7 +407,7 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  walk_side1(side1, side2);
-  walk_side2(side1, side2, dir1.state == DirState::missing);
-  if (run_options.subdirs) scan_subdirectories(side1, side2);
+  walk_side1(side1, side2, dir2);
+  walk_side2(side1, side2, dir1);
+  if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
 }
