@@ -19,3 +19,7 @@ int open_parent_guarded(const std::string& host_path, std::string& name);
 
 // Forgets the host directories of the tree roots (a new drive map).
 void tree_roots_forget_hosts();
+
+// Whether the kernel's beneath/no-link resolution (openat2) is used where it
+// exists; off walks one component at a time (tests).
+void tree_guard_use_openat2(bool on);

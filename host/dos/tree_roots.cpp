@@ -5,6 +5,7 @@
 // DOS paths joined by '|', a character no DOS path holds).
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -169,6 +170,10 @@ void dos_set_tree_roots(std::string_view dir1, std::string_view dir2) {
   }
 }
 
+void tree_guard_use_openat2(bool on) {
+  tree_roots().openat2_works = on;
+}
+
 void tree_roots_forget_hosts() {
   forget(tree_roots());
 }
@@ -190,7 +195,16 @@ int open_dir_guarded(const std::string& host_dir, int flags) {
     return -1;
   }
   std::size_t skip = root->host == "/" ? 1 : root->host.size() + 1;
-  return open_beneath(r, root->fd, path.substr(skip), flags);
+  std::string rel = path.substr(skip);
+  int fd = open_beneath(r, root->fd, rel, flags);
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  // The directory itself is a link: it is there, but is not followed.
+  int entry = open_beneath(r, root->fd, rel, O_PATH);
+  struct stat st {};
+  bool link = entry >= 0 && fstat(entry, &st) == 0 && S_ISLNK(st.st_mode);
+  if (entry >= 0) close(entry);
+  errno = link ? ELOOP : ENOTDIR;
+  return -1;
 }
 
 int open_parent_guarded(const std::string& host_path, std::string& name) {
