@@ -4,6 +4,7 @@ out, paths too long for DOS, and files that change while a question is open.
 Each is warned about, nothing is copied or erased for it, and the verdict is
 never "the same"."""
 
+import itertools
 import os
 import unittest
 
@@ -157,23 +158,25 @@ class LeftOutNameTest(SyncCase):
                         self.assertTrue(run.out.endswith(verdict), run)
                         self.assertEqual(self.tree.state(), before)
 
-    def test_the_other_sides_file_of_that_name_is_left_alone(self):
-        """A left-out name on side 1 and a plain file on side 2 that DOS would
-        take for the same name: /f /e /y neither erases nor replaces it."""
-        for kind, name, partner in (("trailing dot", "foo.", "foo"),
-                                    ("trailing blank", "foo ", "foo"),
-                                    ("link to a directory", "d", "d")):
-            for way in COMMAND_WAYS:
-                with self.subTest(kind, way=way):
-                    self.reset_sides()
-                    self.left_out(kind, "A/" + name)
-                    self.tree.file("B/" + partner, "keep", stamp(1))
-                    before = self.tree.state()
-                    run = self.run_ok("A", "B", "/s", "/f", "/e", "/y", env=way)
-                    self.assertIn(skipping("C:\\A\\" + name), run.out)
-                    self.assertNotIn("... file", run.out)
-                    self.assertTrue(run.out.endswith(STILL_DIFFERENT), run)
-                    self.assertEqual(self.tree.state(), before)
+    def test_the_other_sides_entry_of_that_name_is_left_alone(self):
+        """A left-out name on side 1 and a file (or directory) on side 2 that
+        DOS would take for the same name: it is neither erased nor replaced,
+        and nothing is made on side 1 for it."""
+        cases = [("trailing dot", "foo.", "foo"), ("trailing blank", "foo ", "foo"),
+                 ("link to a directory", "d", "d"), ("link to a directory", "d", "d/in.txt"),
+                 ("trailing dot", "sub.", "sub/in.txt")]
+        for (kind, name, partner), args, way in itertools.product(
+                cases, (("/s", "/f", "/e", "/y"), ("/s", "/y")), COMMAND_WAYS):
+            with self.subTest(kind, partner=partner, args=args, way=way):
+                self.reset_sides()
+                self.left_out(kind, "A/" + name)
+                self.tree.file("B/" + partner, "keep", stamp(1))
+                before = self.tree.state()
+                run = self.run_ok("A", "B", *args, env=way)
+                self.assertIn(skipping("C:\\A\\" + name), run.out)
+                self.assertNotIn("... file", run.out)
+                self.assertTrue(run.out.endswith(STILL_DIFFERENT), run)
+                self.assertEqual(self.tree.state(), before)
 
 
 class TooLongTest(SyncCase):
