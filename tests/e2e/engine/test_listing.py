@@ -6,8 +6,8 @@ import re
 import time
 import unittest
 
-from sync_support import (ARE_DIFFERENT, ARE_SAME, BANNER, NOW_SAME, SyncCase, copied, header,
-                          line, stamp)
+from sync_support import (ARE_DIFFERENT, ARE_SAME, BANNER, COMMAND_WAYS, NOW_SAME, SyncCase,
+                          copied, header, line, stamp)
 
 
 class ListingTest(SyncCase):
@@ -263,26 +263,29 @@ class BeyondDosStampsTest(SyncCase):
             ("equal", at(1970), at(1970), "=="),
             ("inrange", at(1990), at(1975), "=>"),
         ]
-        for name, t1, t2, _ in rows:
-            self.tree.file("A/%s.txt" % name, "side 1 " + name, t1)
-            self.tree.file("B/%s.txt" % name, "side 2 " + name, t2)
-        run = self.run_ok("A", "B", "/i")
-        marks = {}
-        for text in run.out.splitlines():
-            found = re.match(r"  (\w+) .*  (<=|==|=>)  ", text)
-            if found:
-                marks[found.group(1)] = found.group(2)
-        self.assertEqual(marks, {name: mark for name, _, _, mark in rows}, run)
+        for way in COMMAND_WAYS:
+            with self.subTest(way=way):
+                self.reset_sides()
+                for name, t1, t2, _ in rows:
+                    self.tree.file("A/%s.txt" % name, "side 1 " + name, t1)
+                    self.tree.file("B/%s.txt" % name, "side 2 " + name, t2)
+                run = self.run_ok("A", "B", "/i")
+                marks = {}
+                for text in run.out.splitlines():
+                    found = re.match(r"  (\w+) .*  (<=|==|=>)  ", text)
+                    if found:
+                        marks[found.group(1)] = found.group(2)
+                self.assertEqual(marks, {name: mark for name, _, _, mark in rows}, run)
 
-        run = self.run_ok("A", "B", "/y")
-        self.assertTrue(run.out.endswith(NOW_SAME), run)
-        for name, t1, t2, mark in rows:
-            winner = {"=>": "side 1 ", "<=": "side 2 ", "==": None}[mark]
-            for side in ("A", "B"):
-                data = self.tree.read("%s/%s.txt" % (side, name))
-                expected = (winner or ("side 1 " if side == "A" else "side 2 ")) + name
-                self.assertEqual(data, expected.encode(), (side, name))
-        self.assertTrue(self.run_ok("A", "B", "/i").out.endswith(ARE_SAME))
+                run = self.run_ok("A", "B", "/y", env=way)
+                self.assertTrue(run.out.endswith(NOW_SAME), run)
+                for name, t1, t2, mark in rows:
+                    winner = {"=>": "side 1 ", "<=": "side 2 ", "==": None}[mark]
+                    for side in ("A", "B"):
+                        data = self.tree.read("%s/%s.txt" % (side, name))
+                        expected = (winner or ("side 1 " if side == "A" else "side 2 ")) + name
+                        self.assertEqual(data, expected.encode(), (side, name))
+                self.assertTrue(self.run_ok("A", "B", "/i").out.endswith(ARE_SAME))
 
 
 if __name__ == "__main__":
