@@ -59,43 +59,6 @@ void report_left_out(const PathSpec& side, const FindRecord& walk) {
   for (const LeftOutName& left : walk.left_out) skip_name(in_dir(side, left.name), left.reason);
 }
 
-// What a direct search found for a name on one side.
-struct Partner {
-  bool found = false;
-  // Set when the name cannot be paired: the side holds it only in spellings
-  // that the host layer leaves out (e.g. two names that differ only in case),
-  // or its directory could not be read. Then the name is there, not absent.
-  const char* unusable = nullptr;
-};
-
-constexpr const char* AMBIGUOUS_PARTNER = "its name on the other side is left out";
-constexpr const char* PARTNER_TOO_LONG = "its path on the other side is too long for DOS";
-constexpr const char* MIXED_KINDS = "a directory on one side, a file on the other";
-
-Partner partner_of(bool found, const FindRecord& rec) {
-  Partner partner;
-  partner.found = found;
-  if (found) return partner;
-  if (rec.error != 0)
-    partner.unusable = rec.error_text.c_str();
-  else if (!rec.left_out.empty())
-    partner.unusable = AMBIGUOUS_PARTNER;
-  return partner;
-}
-
-// Looks one name up on a side, reading its entry into rec.
-Partner look_up(const std::string& path, FindRecord& rec) {
-  if (path.size() > DOS_MAX_PATH) return Partner{false, PARTNER_TOO_LONG};
-  return partner_of(dos_find_first(path, ATTR_ALL_KINDS, rec) == 0, rec);
-}
-
-// The same answer where only the name matters: the entry itself is not read,
-// only rec.name (the side's own spelling) is set.
-Partner name_exists(const std::string& path, FindRecord& rec) {
-  if (path.size() > DOS_MAX_PATH) return Partner{false, PARTNER_TOO_LONG};
-  return partner_of(dos_find_name(path, rec) == 0, rec);
-}
-
 bool is_directory(const FindRecord& rec) {
   return (rec.attrib & ATTR_DIRECTORY) != 0;
 }
@@ -131,6 +94,45 @@ bool left_out_there(const SideDir& there, std::string_view name) {
   return std::binary_search(there.left_out.begin(), there.left_out.end(), dos_name_key(name));
 }
 
+// What a direct search found for a name on one side.
+struct Partner {
+  bool found = false;
+  // Set when the name cannot be paired: the side holds it only in spellings
+  // that the host layer leaves out (e.g. two names that differ only in case),
+  // or its directory could not be read. Then the name is there, not absent.
+  std::string unusable;
+};
+
+constexpr const char* AMBIGUOUS_PARTNER = "its name on the other side is left out";
+constexpr const char* PARTNER_TOO_LONG = "its path on the other side is too long for DOS";
+constexpr const char* MIXED_KINDS = "a directory on one side, a file on the other";
+
+Partner partner_of(bool found, const FindRecord& rec, const SideDir& there, std::string_view path) {
+  Partner partner;
+  partner.found = found;
+  if (found) return partner;
+  std::string_view name = path.substr(path.rfind('\\') + 1);
+  if (rec.error != 0)
+    partner.unusable = rec.error_text.empty() ? "cannot be read" : rec.error_text;
+  else if (!rec.left_out.empty() || left_out_there(there, name))
+    partner.unusable = AMBIGUOUS_PARTNER;
+  return partner;
+}
+
+// Looks one name up on the side whose directory is `there`, reading its
+// entry into rec.
+Partner look_up(const std::string& path, FindRecord& rec, const SideDir& there) {
+  if (path.size() > DOS_MAX_PATH) return Partner{false, PARTNER_TOO_LONG};
+  return partner_of(dos_find_first(path, ATTR_ALL_KINDS, rec) == 0, rec, there, path);
+}
+
+// The same answer where only the name matters: the entry itself is not read,
+// only rec.name (the side's own spelling) is set.
+Partner name_exists(const std::string& path, FindRecord& rec, const SideDir& there) {
+  if (path.size() > DOS_MAX_PATH) return Partner{false, PARTNER_TOO_LONG};
+  return partner_of(dos_find_name(path, rec) == 0, rec, there, path);
+}
+
 // Looks at a side's directory without changing anything. A directory that
 // cannot be read (or whose parent cannot be read) is told from one that is
 // not there: its names could not be paired, so nothing may be done for them.
@@ -144,14 +146,14 @@ SideDir probe_directory(const PathSpec& side) {
     dos_find_close(rec);
     if (!answers) {
       dir.state = rec.error != 0 ? DirState::unreadable : DirState::missing;
-      dir.reason = rec.error_text;
+      dir.reason = rec.error_text.empty() ? "cannot be read" : rec.error_text;
       return dir;
     }
   }
   FindRecord names;
   if (dos_find_name(side.drive + side.dir + "*.*", names) != 0 && names.error != 0) {
     dir.state = DirState::unreadable;
-    dir.reason = names.error_text;
+    dir.reason = names.error_text.empty() ? "cannot be read" : names.error_text;
   }
   for (const LeftOutName& left : names.left_out) dir.left_out.push_back(dos_name_key(left.name));
   std::sort(dir.left_out.begin(), dir.left_out.end());
@@ -220,9 +222,7 @@ void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       continue;
     }
     std::string entry1 = in_dir(side1, search1.name);
-    Partner partner = look_up(in_dir(side2, search1.name), search2);
-    if (!partner.found && partner.unusable == nullptr && left_out_there(dir2, search1.name))
-      partner.unusable = AMBIGUOUS_PARTNER;
+    Partner partner = look_up(in_dir(side2, search1.name), search2, dir2);
     // A directory against a file of the same name: neither may stand in for
     // the other, and neither is to be copied over or erased for the other.
     if (partner.found && is_directory(search1) != is_directory(search2)) {
@@ -233,7 +233,7 @@ void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       trace_only(side1, side2, search1.name);
       continue;
     }
-    if (partner.unusable != nullptr) {
+    if (!partner.unusable.empty()) {
       skip_name(entry1, partner.unusable);
       continue;
     }
@@ -272,12 +272,10 @@ void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
       continue;
     }
     side1.entry = in_dir(side1, walk.name);
-    Partner partner = name_exists(side1.entry, search1);
+    Partner partner = name_exists(side1.entry, search1, dir1);
     if (partner.found) continue;  // paired in the first walk
-    if (partner.unusable == nullptr && left_out_there(dir1, walk.name))
-      partner.unusable = AMBIGUOUS_PARTNER;
     side2.entry = in_dir(side2, walk.name);
-    if (partner.unusable != nullptr) {
+    if (!partner.unusable.empty()) {
       skip_name(side2.entry, partner.unusable);
       continue;
     }
@@ -337,14 +335,12 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
     side1.entry = in_dir(side1, walk.name);
     side2.entry = in_dir(side2, walk.name);
-    Partner partner = look_up(side2.entry, other);
-    if (!partner.found && partner.unusable == nullptr && left_out_there(dir2, walk.name))
-      partner.unusable = AMBIGUOUS_PARTNER;
+    Partner partner = look_up(side2.entry, other, dir2);
     if (partner.found) {
       // A file of that name on side 2 was warned about by the file walk.
       if (!is_directory(other)) continue;
       side2.entry = in_dir(side2, other.name);
-    } else if (partner.unusable != nullptr) {
+    } else if (!partner.unusable.empty()) {
       skip_name(side1.entry, partner.unusable);
       continue;
     }
@@ -363,12 +359,10 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
     side1.entry = in_dir(side1, walk.name);
     // Entered from side 1, or (a file there) warned about by the file walk.
-    Partner partner = name_exists(side1.entry, other);
+    Partner partner = name_exists(side1.entry, other, dir1);
     if (partner.found) continue;
-    if (partner.unusable == nullptr && left_out_there(dir1, walk.name))
-      partner.unusable = AMBIGUOUS_PARTNER;
     side2.entry = in_dir(side2, walk.name);
-    if (partner.unusable != nullptr) {
+    if (!partner.unusable.empty()) {
       skip_name(side2.entry, partner.unusable);
       continue;
     }
