@@ -337,6 +337,13 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     if (err == EACCES || err == EPERM || err == EROFS) status = CopyStatus::target_error;
   }
   if (out >= 0) close(out);
+  if (status == CopyStatus::ok && !temp_name.empty()) {
+    // Some file systems (FAT through FUSE) stamp a file renamed over another
+    // with the time of the rename: the time is set once more. The data are
+    // in place either way.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(dir.fd, target_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
   if (status != CopyStatus::ok && !temp_name.empty()) unlinkat(dir.fd, temp_name.c_str(), 0);
   copy_signals_remember(nullptr);
   return status == CopyStatus::ok ? status : fail(status);
