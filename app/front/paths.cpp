@@ -53,6 +53,9 @@ bool names_directory(int n, std::string_view arg, PathSpec& side) {
     trace("append%d TRUE since p%d->fname[0] NULL\n", n, n);
     return true;
   }
+  // A name with wildcards is always a pattern: no directory can be named so,
+  // and "*" matches the "." entry first.
+  if (dos_has_wildcards(side.file)) return false;
   FindRecord rec;
   if (dos_find_first(side.full, ATTR_ALL_KINDS, rec) != 0) {
     side.full += '\\';
@@ -63,10 +66,7 @@ bool names_directory(int n, std::string_view arg, PathSpec& side) {
     }
     return true;
   }
-  // A wildcard that matches "." or ".." names the files of that directory,
-  // not a directory of its own.
-  std::string_view first(rec.name);
-  bool directory = (rec.attrib & ATTR_DIRECTORY) != 0 && first != "." && first != "..";
+  bool directory = (rec.attrib & ATTR_DIRECTORY) != 0;
   dos_find_close(rec);
   if (directory && arg.find("*.") == std::string_view::npos) {
     side.full += '\\';

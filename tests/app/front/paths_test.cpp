@@ -65,6 +65,16 @@ TEST_F(ResolvePaths, Branches) {
       {"trailing backslash", "C:\\SRC\\", "C:\\EMPTY\\", 0, "C:\\SRC\\*.*", "C:\\EMPTY\\*.*"},
       {"*. stays a pattern although a directory matches", "C:\\*.", "C:\\EMPTY", 0, "C:\\*.",
        "C:\\EMPTY\\*."},
+      // A name with wildcards never names a directory: neither "." (which "*"
+      // matches first), nor another directory, nor one still to be made.
+      {"* matching the dot entries is a pattern", "C:\\SRC\\*", "C:\\DST", 0, "C:\\SRC\\*",
+       "C:\\DST\\*"},
+      {"a wildcard whose first match is a directory", "C:\\SRC\\S*", "C:\\DST", 0,
+       "C:\\SRC\\S*", "C:\\DST\\S*"},
+      {"a wildcard that matches nothing", "C:\\EMPTY\\*.XYZ", "C:\\DST", 0,
+       "C:\\EMPTY\\*.XYZ", "C:\\DST\\*.XYZ"},
+      {"a question mark on side 2", "C:\\SRC", "C:\\DST\\README.T?T", 0,
+       "C:\\SRC\\README.T?T", "C:\\DST\\README.T?T"},
       {"relative paths", "..\\SRC", "SUBDIR", 0, "C:\\SRC\\*.*", "C:\\WORK\\SUBDIR\\*.*"},
       {"dot-dot resolved", "C:\\SRC\\SUB\\..", "C:\\DST\\.", 0, "C:\\SRC\\*.*", "C:\\DST\\*.*"},
       {"a directory found whatever its case", "C:\\SRC", "C:\\Dst", 0, "C:\\SRC\\*.*",
