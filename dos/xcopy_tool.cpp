@@ -135,7 +135,11 @@ void copy_one(XcopyRun& run, const SourceFile& src, const std::string& target_di
   if (same_file(src.dos_path, src.host_path, full, host))
     return stop(run, XCOPY_BAD, "File cannot be copied onto itself\n");
   std::uint8_t attrib = 0;
-  if (dos_get_attrib(full, attrib) && (attrib & (ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM)))
+  // A link is replaced itself: only a link to a directory is refused.
+  std::uint8_t refused = ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM;
+  bool exists = dos_get_attrib(full, attrib);
+  if (exists && dos_is_link(full)) refused = ATTR_DIRECTORY;
+  if (exists && (attrib & refused))
     return stop(run, XCOPY_BAD, "Access denied\n");
   if (run.options.prompt) {
     for (;;) {

@@ -142,6 +142,9 @@ void dos_make_writable(std::string_view path);  // result ignored, as DOS; never
 int dos_make_dir(std::string_view path);        // 0 on success
 // Removes a file (or a link itself, never what it leads to); 0 on success.
 int dos_erase_file(std::string_view path);
+// True when the entry itself is a symbolic link (a copy onto it replaces the
+// link, so what it leads to does not matter).
+bool dos_is_link(std::string_view path);
 bool dos_file_exists(std::string_view path);    // a regular file or directory
 bool dos_get_attrib(std::string_view path, std::uint8_t& attrib);
 // Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...). For

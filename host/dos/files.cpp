@@ -66,6 +66,14 @@ int dos_make_dir(std::string_view path) {
   return mkdirat(parent.fd, parent.name.c_str(), 0777) == 0 ? 0 : -1;
 }
 
+bool dos_is_link(std::string_view path) {
+  ParentDir parent;
+  struct stat st {};
+  return open_parent(path, parent) &&
+         fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(st.st_mode);
+}
+
 int dos_erase_file(std::string_view path) {
   ParentDir parent;
   if (!open_parent(path, parent)) return -1;
