@@ -84,13 +84,15 @@ class CrashTest(KeldarCase):
         began = time.monotonic()
         proc = self.start(env)
         self.assertEqual(proc.wait(timeout=120), 0)
-        whole = max(time.monotonic() - began, 0.05)
+        # The window the kills fall in follows the machine's load: wider when
+        # a kill came before the first copy, narrower when the run was done.
+        window = max(time.monotonic() - began, 0.05)
         self.check_targets("whole run")
         for trial in range(KILLS):
             if trial % 3 == 0:
                 self.reset_b()
             proc = self.start(env)
-            time.sleep(rng.uniform(0, whole))
+            time.sleep(rng.uniform(0, window))
             try:
                 os.killpg(proc.pid, signal.SIGKILL)
             except ProcessLookupError:
@@ -100,6 +102,10 @@ class CrashTest(KeldarCase):
             done = sum(1 for rel, new in self.new.items() if self.is_new(rel))
             if 0 < done < len(self.new):
                 self.cut_short += 1
+            elif done == 0 and trial % 3 == 0:
+                window *= 1.5
+            elif done == len(self.new):
+                window *= 0.7
             if temporaries(self.root):
                 self.left_behind += 1
         # The next run finishes the work and leaves no temporary file behind.
