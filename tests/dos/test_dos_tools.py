@@ -701,5 +701,22 @@ class Fc(DosCase):
                                    b"FC: b.bin longer than a.bin\n\n")
 
 
+class SpecialFiles(DosCase):
+    def test_fifos_and_devices_are_never_opened(self):
+        # A FIFO without a writer would hang any open for reading.
+        os.mkfifo(self.path("pipe"))
+        os.symlink("pipe", self.path("pipelink"))
+        os.symlink("/dev/zero", self.path("zero"))
+        self.write("plain.txt", b"plain\n")
+        for name in ("pipe", "pipelink", "zero"):
+            for line, status in (("type %s", 1), ("fc %s plain.txt", 2), ("fc plain.txt %s", 2),
+                                 ("copy %s out", 1), ("xcopy %s out\\", 1)):
+                with self.subTest(line=line % name):
+                    r = self.run_line(line % name)
+                    self.assertEqual(r.returncode, status, r.stderr)
+                    out = self.path("out")
+                    self.assertFalse(os.path.isfile(out) or (os.path.isdir(out) and os.listdir(out)))
+
+
 if __name__ == "__main__":
     unittest.main()
