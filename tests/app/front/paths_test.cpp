@@ -164,4 +164,32 @@ TEST_F(ResolvePaths, TraceLines) {
   }
 }
 
+// The directory a run makes is spelled as typed, whichever argument named it;
+// a path that no argument names is left as it is. The current directory is
+// C:\WORK. (typed 1, typed 2, path asked for, spelling given)
+TEST_F(ResolvePaths, TypedSpellingOfTheDirectoriesTheArgumentsName) {
+  struct Row {
+    const char* typed1;
+    const char* typed2;
+    const char* path;
+    const char* expected;
+  } rows[] = {
+      {"C:\\SRC", "newdir", "C:\\WORK\\NEWDIR", "C:\\WORK\\newdir"},
+      {"c:\\Mixed\\Deeper", ".", "C:\\MIXED\\DEEPER", "C:\\Mixed\\Deeper"},
+      {"c:\\Mixed\\Deeper", ".", "C:\\MIXED", "C:\\Mixed"},
+      {"c:\\Mixed\\Deeper\\", ".", "C:\\MIXED\\DEEPER", "C:\\Mixed\\Deeper"},
+      {"c:\\readme.txt", ".", "C:\\README.TXT", "C:\\readme.txt"},
+      // Not a whole component of what was typed, or not typed at all.
+      {"c:\\Mixed\\Deeper", ".", "C:\\MIXED\\DEEP", "C:\\MIXED\\DEEP"},
+      {"c:\\mixed", ".", "C:\\MIXED\\sub", "C:\\MIXED\\sub"},
+      {"C:\\SRC", ".", "D:\\OTHER", "D:\\OTHER"},
+  };
+  for (const Row& r : rows) {
+    path1_typed = r.typed1;
+    path2_typed = r.typed2;
+    EXPECT_EQ(typed_spelling(r.path), r.expected) << r.typed1 << " " << r.path;
+  }
+  path1_typed = path2_typed = ".";
+}
+
 }  // namespace
