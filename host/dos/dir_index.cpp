@@ -452,7 +452,11 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   // well: a change during it shows as a changed time.
   if (c.notifications && d.watch < 0 && reports_every_change(host_dir)) {
     if (c.notify_fd < 0) open_queue(c);
-    int w = c.notify_fd >= 0 ? inotify_add_watch(c.notify_fd, host_dir.c_str(), WATCH_EVENTS) : -1;
+    // A directory reached without links is watched through its descriptor,
+    // so that the watch is on that very directory.
+    std::string watched = host_dir;
+    if (guarded.fd >= 0) watched = "/proc/self/fd/" + std::to_string(guarded.fd);
+    int w = c.notify_fd >= 0 ? inotify_add_watch(c.notify_fd, watched.c_str(), WATCH_EVENTS) : -1;
     if (w >= 0) {
       // A watch already following another index means the path now leads
       // elsewhere than when it was stat'ed: that watch stays with its index.

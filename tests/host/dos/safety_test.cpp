@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "dos_fixture.h"
+#include "host/dos/dir_index.h"
 #include "host/dos/tree_guard.h"
 
 namespace {
@@ -341,7 +342,10 @@ TEST_F(DosTreeRoots, ALinkToAFileIsReadAsTheFileAndReplacedItselfOnTheTargetSide
   EXPECT_EQ(dos_erase_file("C:\\B\\ROLINK"), 0);
   EXPECT_NE(lstat(host("B/rolink").c_str(), &st), 0);
   expect_outside_untouched();
-  // Below the roots, real directories work as ever.
+  // Below the roots, real directories work as ever, and their indexes are
+  // kept up to date by notifications.
+  EXPECT_EQ(names("C:\\B\\SUB\\*.*"), (Names{".", ".."}));  // "deeper" is a link
+  EXPECT_TRUE(dir_index_followed(host("B/sub")));
   EXPECT_EQ(dos_make_dir("C:\\B\\SUB\\NEW"), 0);
   EXPECT_EQ(dos_copy_file(host("A/new.txt"), host_of("C:\\B\\SUB\\NEW\\X")), CopyStatus::ok);
   EXPECT_EQ(slurp(host("B/sub/NEW/X")), "new data");
