@@ -14,7 +14,9 @@
 // directory, DT_LNK or DT_UNKNOWN when only a look at the entry can tell.
 struct DirName {
   std::string name;
-  unsigned char type = 0;
+  // Learnt by a search that looked at an entry of unknown kind (it stays true
+  // until the name changes, which the index sees and which resets it).
+  mutable unsigned char type = 0;
 };
 
 struct DirNames {

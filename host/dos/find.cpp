@@ -201,8 +201,10 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     int at = held_dir ? held_dir->fd : AT_FDCWD;
     where = held_dir ? entry.name : host_join(host_dir, entry.name);
     struct stat st {};
-    if (fstatat(at, where.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
-      return false;
+    if (fstatat(at, where.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // The kind is kept in the index, so that the entry is not looked at again.
+    entry.type = static_cast<unsigned char>(IFTODT(st.st_mode));
+    if (!S_ISLNK(st.st_mode)) return false;
     return fstatat(at, where.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
   };
   // Takes the names of one case-folding that match.
