@@ -224,7 +224,14 @@ enum class CopyStatus {
 // allows it), which gets the source's last-write time (nanoseconds) and
 // permission bits with the owner write bit set, and is renamed over the target
 // only when complete. On any failure, a signal included, the old target stays
-// whole and no temporary file is left. `errno_out` receives the host error.
+// whole and no temporary file is left. A named temporary file carries the
+// copying process's id; one whose process is gone (killed outright) is removed
+// by a later copy into its directory. KELDAR_NO_TMPFILE=1 makes every copy use
+// a named temporary file (tests). A mode the target's file system cannot hold
+// is not an error. Below the run's tree roots neither path is followed
+// through a link in a directory component; a link as the target is replaced
+// itself, a link as the source is read as its file, and anything but a regular
+// file is never opened. `errno_out` receives the host error.
 CopyStatus dos_copy_file(const std::string& source, const std::string& target,
                          int* errno_out = nullptr);
 
