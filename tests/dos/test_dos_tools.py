@@ -718,5 +718,28 @@ class SpecialFiles(DosCase):
                     self.assertFalse(os.path.isfile(out) or (os.path.isdir(out) and os.listdir(out)))
 
 
+class TreeRoots(DosCase):
+    def test_the_runs_tree_roots_hold_in_the_interpreters_own_process(self):
+        # As a run hands them on: below C:\A and C:\B no link in a directory
+        # component is followed.
+        os.makedirs(self.path("A"))
+        os.makedirs(self.path("B"))
+        os.makedirs(self.path("outside"))
+        self.write("outside/victim", b"outside")
+        self.write("A/new.txt", b"new")
+        os.symlink(self.path("outside"), self.path("B/d"))
+        for line in ("copy A\\new.txt B\\d\\victim", "copy A\\new.txt B\\d\\fresh.txt",
+                     "xcopy A\\new.txt B\\d\\", "del B\\d\\victim",
+                     "type A\\new.txt > B\\d\\victim"):
+            with self.subTest(line=line):
+                env = self.env()
+                env["KELDAR_TREE_ROOTS"] = "C:\\A|C:\\B"
+                r = subprocess.run([COMMAND, "/c", line], cwd=self.root, env=env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                self.assertNotEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertEqual(self.listing("outside"), ["victim"])
+                self.assertEqual(self.read("outside/victim"), b"outside")
+
+
 if __name__ == "__main__":
     unittest.main()
