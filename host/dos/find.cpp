@@ -10,6 +10,7 @@
 
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
+#include "host/dos/tree_guard.h"
 
 struct FindState {
   std::string host_dir;
@@ -19,6 +20,10 @@ struct FindState {
   bool names_only = false;        // names are given without reading their entries
   std::shared_ptr<HeldDir> held;  // the directory held open, if one is kept
   bool held_checked = false;      // just found to be current (no check for the next read)
+  // Without a held directory, below a tree root: the directory opened without
+  // links on first need, so that its entries are not read through one.
+  bool below_root = false;
+  std::shared_ptr<HeldDir> guarded;
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
@@ -61,6 +66,26 @@ void fill(FindRecord& rec, std::string_view name, const EntryInfo& info) {
 
 bool wanted(const FindState& s, const EntryInfo& info) {
   return passes_mask(info.attrib, s.mask) && (!s.only_dirs || (info.attrib & ATTR_DIRECTORY));
+}
+
+// The directory the entries are read relative to: the held one, else below a
+// tree root one opened following no link; null where entries are read by
+// their paths. False (errno set) when the directory cannot be reached so.
+bool entry_dir(FindState& s, const HeldDir*& dir) {
+  dir = nullptr;
+  if (s.held) {
+    dir = s.held.get();
+    return true;
+  }
+  if (!s.below_root) return true;
+  if (!s.guarded) {
+    int fd = open_dir_guarded(s.host_dir, O_PATH);
+    if (fd < 0) return false;
+    s.guarded = std::make_shared<HeldDir>();
+    s.guarded->fd = fd;
+  }
+  dir = s.guarded.get();
+  return true;
 }
 
 // Gives the next entry of the search into rec; false at the end.
@@ -106,16 +131,21 @@ bool advance(FindRecord& rec) {
     // once its path may lead elsewhere, entries are read by their paths.
     if (s.held && !s.held_checked && !held_dir_current(*s.held)) s.held.reset();
     s.held_checked = false;
+    const HeldDir* dir = nullptr;
+    if (!entry_dir(s, dir)) {
+      if (errno != ENOENT) set_error(rec, errno);
+      return false;
+    }
     // Of an entry of unknown kind, a directory search needs only its kind
     // first: a plain file is passed over without its attributes.
     struct stat st {};
-    int at = s.held ? s.held->fd : AT_FDCWD;
-    const char* where = s.held ? entry.name.c_str() : path.c_str();
+    int at = dir ? dir->fd : AT_FDCWD;
+    const char* where = dir ? entry.name.c_str() : path.c_str();
     if (s.only_dirs && entry.type == DT_UNKNOWN &&
         (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
          (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
-    if (!read_entry(path, entry.name, info, s.held.get())) {
+    if (!read_entry(path, entry.name, info, dir)) {
       // Removed meanwhile: passed over. Anything else: the directory cannot
       // be read as a whole, and the caller must learn it.
       if (errno == ENOENT) continue;
@@ -167,7 +197,9 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   if (!state) state = std::make_shared<FindState>();
   state->held = std::move(held);
   state->held_checked = true;
+  state->guarded.reset();
   state->host_dir = std::move(host);
+  state->below_root = below_tree_root(state->host_dir);
   state->mask = attrib_mask;
   state->only_dirs = kind == SearchKind::directories;
   state->names_only = kind == SearchKind::names;
@@ -194,10 +226,11 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   // a link to a directory is never given out. Names of plain files and real
   // directories cost nothing here.
   const std::string& host_dir = state->host_dir;
-  const HeldDir* held_dir = state->held.get();
   std::string where;
   auto directory_link = [&](const DirName& entry) {
     if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+    const HeldDir* held_dir = nullptr;
+    if (!entry_dir(*state, held_dir)) return false;  // the read of the entry reports it
     int at = held_dir ? held_dir->fd : AT_FDCWD;
     where = held_dir ? entry.name : host_join(host_dir, entry.name);
     struct stat st {};
