@@ -1,6 +1,5 @@
 // COPY's and XCOPY's file copy: into a temporary file in the target's
 // directory, renamed over the target only when it is complete.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,11 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "host/dos/dos.h"
 #include "host/dos/file_copy_signals.h"
+#include "host/dos/leftovers.h"
 #include "host/dos/tree_guard.h"
 
 namespace {
@@ -86,64 +84,6 @@ bool named_temporary_only() {
   if (copy_named_temporary_forced()) return true;
   const char* off = std::getenv("KELDAR_NO_TMPFILE");
   return off && *off && std::strcmp(off, "0") != 0;
-}
-
-// The name of a temporary file of this process: ".~keldar.PID.N.NAME.tmp",
-// so that a later copy can tell whose it is.
-std::string temporary_name(const std::string& name, unsigned attempt) {
-  return ".~keldar." + std::to_string(getpid()) + "." + std::to_string(attempt) + "." +
-         name.substr(0, 100) + ".tmp";
-}
-
-// The process a temporary name belongs to; 0 when the name is no temporary.
-long temporary_owner(const char* entry) {
-  constexpr char prefix[] = ".~keldar.";
-  std::size_t length = std::strlen(entry);
-  if (std::strncmp(entry, prefix, sizeof prefix - 1) != 0 || length < 4 ||
-      std::strcmp(entry + length - 4, ".tmp") != 0)
-    return 0;
-  const char* at = entry + sizeof prefix - 1;
-  char* end = nullptr;
-  long pid = std::strtol(at, &end, 10);
-  if (end == at || *end != '.' || pid <= 0) return 0;
-  at = end + 1;
-  std::strtoul(at, &end, 10);
-  if (end == at || *end != '.') return 0;
-  return pid;
-}
-
-bool process_lives(long pid) {
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
-// Removes the temporary files that copies killed outright (SIGKILL, a power
-// cut) left in the directory: regular files of this user whose process is
-// gone. Once per directory and process, and only where temporaries are named.
-void sweep_leftovers(int dir) {
-  struct stat self {};
-  if (fstat(dir, &self) != 0) return;
-  static std::vector<std::pair<dev_t, ino_t>> swept;
-  for (const auto& [dev, ino] : swept)
-    if (dev == self.st_dev && ino == self.st_ino) return;
-  if (swept.size() >= 4096) swept.clear();
-  swept.emplace_back(self.st_dev, self.st_ino);
-  int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    close(fd);
-    return;
-  }
-  while (dirent* e = readdir(d)) {
-    long pid = temporary_owner(e->d_name);
-    if (pid == 0 || pid == getpid() || process_lives(pid)) continue;
-    struct stat st {};
-    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != geteuid())
-      continue;
-    unlinkat(dirfd(d), e->d_name, 0);
-  }
-  closedir(d);
 }
 
 // A new temporary file in the directory `dir` (its host path `dir_path`):

@@ -10,6 +10,7 @@
 
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
+#include "host/dos/leftovers.h"
 #include "host/dos/tree_guard.h"
 
 struct FindState {
@@ -24,6 +25,7 @@ struct FindState {
   // links on first need, so that its entries are not read through one.
   bool below_root = false;
   std::shared_ptr<HeldDir> guarded;
+  bool in_tree = false;  // one of the run's trees: leftover temporaries are removed
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
@@ -214,6 +216,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     state->label = drive.label;
   // Without wildcards, only a name of dots can match "." or "..".
   bool wild = dos_has_wildcards(last);
+  state->in_tree = wild && within_tree(state->host_dir);
   if (!state->root && (wild || last.find_first_not_of('.') == std::string_view::npos)) {
     for (const char* dot : {".", ".."})
       if (dos_wild_match(last, dot) || last == dot) state->dots.push_back(dot);
@@ -240,9 +243,19 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     if (!S_ISLNK(st.st_mode)) return false;
     return fstatat(at, where.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
   };
+  // A temporary file that a copy killed outright left here is removed as the
+  // run reads its trees, so that none outlives the next run.
+  auto leftover_removed = [&](const DirName& entry) {
+    if (!state->in_tree || !may_be_leftover(entry.name.c_str())) return false;
+    const HeldDir* dir = nullptr;
+    if (!entry_dir(*state, dir)) return false;
+    return dir ? remove_if_leftover(dir->fd, entry.name.c_str())
+               : remove_if_leftover(AT_FDCWD, host_join(host_dir, entry.name).c_str());
+  };
   // Takes the names of one case-folding that match.
   auto consider = [&](const std::vector<DirName>& group) {
     for (const DirName& entry : group) {
+      if (leftover_removed(entry)) continue;
       if (!dos_name_fits(entry.name)) {
         rec.left_out.push_back({entry.name, CANNOT_STAND});
       } else if (entry.name.size() > longest) {

@@ -6,6 +6,8 @@
 
 // True when the host path lies strictly below one of the run's tree roots.
 bool below_tree_root(const std::string& host_path);
+// True when the host directory is one of the run's tree roots or lies below one.
+bool within_tree(const std::string& host_dir);
 
 // Opens the host directory with `flags` (O_PATH or O_RDONLY; O_DIRECTORY and
 // O_CLOEXEC are added). Below a tree root, no link is followed in any

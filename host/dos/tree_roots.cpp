@@ -183,6 +183,17 @@ bool below_tree_root(const std::string& host_path) {
   return !r.roots.empty() && root_above(r, host_path) != nullptr;
 }
 
+bool within_tree(const std::string& host_dir) {
+  TreeRoots& r = loaded_roots();
+  if (r.roots.empty() || r.resolving) return false;
+  std::string path = host_dir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (root_above(r, path)) return true;  // every root resolved on the way
+  for (const TreeRoot& root : r.roots)
+    if (root.host == path) return true;
+  return false;
+}
+
 int open_dir_guarded(const std::string& host_dir, int flags) {
   flags |= O_DIRECTORY | O_CLOEXEC;
   TreeRoots& r = loaded_roots();

@@ -385,3 +385,37 @@ TEST_F(DosTreeRoots, TheRootsReachTheRunsCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosTreeRoots, ReadingTheTreesRemovesTemporariesOfGoneCopies) {
+  // An ended process not yet reaped is gone too; a stopped one lives.
+  pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  pid_t live = fork();
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+  auto temp = [](pid_t pid, const char* rest) {
+    return ".~keldar." + std::to_string(pid) + "." + rest;
+  };
+  for (const char* dir : {"B/sub", "B", "outside"}) {
+    make_file(std::string(dir) + "/" + temp(zombie, "0.a.txt.tmp"), "a");
+    make_file(std::string(dir) + "/" + temp(live, "0.b.txt.tmp"), "b");
+  }
+  EXPECT_EQ(names("C:\\B\\SUB\\*.*"), (Names{".", "..", temp(live, "0.b.txt.tmp")}));
+  EXPECT_EQ(names("C:\\B\\*.*"),  // the tree's root as well ("d" links to a directory)
+            (Names{".", "..", temp(live, "0.b.txt.tmp"), "flink", "rolink", "sub"}));
+  // Outside the run's trees nothing is removed.
+  EXPECT_EQ(names("C:\\OUTSIDE\\*.*"),
+            (Names{".", "..", temp(zombie, "0.a.txt.tmp"), temp(live, "0.b.txt.tmp"), "ro",
+                   "victim"}));
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  waitpid(zombie, nullptr, 0);
+}
+
+}  // namespace
