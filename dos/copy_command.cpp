@@ -133,7 +133,10 @@ int copy_command(const std::vector<std::string>& args, ToolIO io) {
       count_line(io, copied);
       return 1;
     }
-    if (target_exists && (attrib & (ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM))) {
+    // A link is replaced itself: only a link to a directory is refused.
+    std::uint8_t refused = ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM;
+    if (target_exists && dos_is_link(full)) refused = ATTR_DIRECTORY;
+    if (target_exists && (attrib & refused)) {
       std::fprintf(io.err, "Access denied - %s\n", shown_target.c_str());
       count_line(io, copied);
       return 1;

@@ -2,9 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "dos/tools.h"
@@ -105,9 +103,7 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
       if (answer < 0) break;
       if (answer == 0) continue;
     }
-    std::string host;
-    std::error_code ec;
-    if (!dos_host_path(path, host) || !std::filesystem::remove(host, ec) || ec) {
+    if (dos_erase_file(path) != 0) {
       std::fprintf(io.err, "Access denied - %s\n", path.c_str());
       ++failed;
     }

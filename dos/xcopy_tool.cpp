@@ -91,12 +91,24 @@ char ask_file_or_directory(const std::string& target, ToolIO io) {
   }
 }
 
+// Makes each missing directory of the path in turn (never through a link).
 bool make_directories(const std::string& dos_dir) {
-  std::string full, host;
-  if (!resolve_path(dos_dir, full, host)) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(host, ec);
-  return !ec && std::filesystem::is_directory(host, ec);
+  std::string full;
+  if (!dos_full_path(dos_dir, full)) return false;
+  while (full.size() > 3 && full.back() == '\\') full.pop_back();
+  std::size_t at = 3;
+  for (;;) {
+    std::size_t slash = full.find('\\', at);
+    std::string prefix = full.substr(0, slash);
+    std::uint8_t attrib = 0;
+    bool exists = dos_get_attrib(prefix, attrib);
+    if (exists && !(attrib & ATTR_DIRECTORY)) return false;
+    if (!exists && prefix.size() > 3 && dos_make_dir(prefix) != 0 &&
+        !(dos_get_attrib(prefix, attrib) && (attrib & ATTR_DIRECTORY)))
+      return false;
+    if (slash == std::string::npos) return true;
+    at = slash + 1;
+  }
 }
 
 void stop(XcopyRun& run, int status, const char* message) {
@@ -123,7 +135,11 @@ void copy_one(XcopyRun& run, const SourceFile& src, const std::string& target_di
   if (same_file(src.dos_path, src.host_path, full, host))
     return stop(run, XCOPY_BAD, "File cannot be copied onto itself\n");
   std::uint8_t attrib = 0;
-  if (dos_get_attrib(full, attrib) && (attrib & (ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM)))
+  // A link is replaced itself: only a link to a directory is refused.
+  std::uint8_t refused = ATTR_READONLY | ATTR_DIRECTORY | ATTR_SYSTEM;
+  bool exists = dos_get_attrib(full, attrib);
+  if (exists && dos_is_link(full)) refused = ATTR_DIRECTORY;
+  if (exists && (attrib & refused))
     return stop(run, XCOPY_BAD, "Access denied\n");
   if (run.options.prompt) {
     for (;;) {

@@ -27,10 +27,35 @@ bool take_entry(const FindRecord& rec, PathSpec& side, EntryStamp& stamp) {
   return true;
 }
 
+// The DOS stamps at the two ends of their range: every time before 1980 is
+// given the first, every time after 2107 the last.
+constexpr DosStamp FIRST_STAMP{0, (1 << 5) | 1};
+constexpr DosStamp LAST_STAMP{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
+
+std::int64_t whole_seconds(std::int64_t ns) {
+  std::int64_t s = ns / 1'000'000'000;
+  return (ns % 1'000'000'000 < 0) ? s - 1 : s;
+}
+
+// True when the entry's host time lies outside what a DOS stamp can hold, so
+// that its stamp says nothing about which copy is newer.
+bool beyond_dos_stamps(const FindRecord& rec) {
+  std::int64_t seconds = whole_seconds(rec.mtime_ns);
+  if (rec.wr_date == FIRST_STAMP.date && rec.wr_time == FIRST_STAMP.time)
+    return seconds < static_cast<std::int64_t>(dos_time_from_stamp(FIRST_STAMP));
+  if (rec.wr_date == LAST_STAMP.date && rec.wr_time == LAST_STAMP.time)
+    return seconds >= static_cast<std::int64_t>(dos_time_from_stamp(LAST_STAMP)) + 2;
+  return false;
+}
+
 std::uint16_t classify() {
   if (have2 && !have1) return ONLY_SIDE2;
   if (have1 && !have2) return ONLY_SIDE1;
   if (!have1) return CLASS_NONE;
+  if (beyond_dos_stamps(search1) || beyond_dos_stamps(search2)) {
+    if (search1.mtime_ns > search2.mtime_ns) return SIDE1_NEWER;
+    return search1.mtime_ns == search2.mtime_ns ? SAME : SIDE2_NEWER;
+  }
   if (stamp2.date < stamp1.date || (stamp2.date == stamp1.date && stamp2.time < stamp1.time))
     return SIDE1_NEWER;
   if (stamp2.date == stamp1.date && stamp2.time == stamp1.time) return SAME;

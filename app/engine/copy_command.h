@@ -22,3 +22,11 @@ bool choose_copy_command(const PathSpec& from, const FindRecord& from_rec, const
 void run_copy(const CopyCommand& command);
 
 bool is_read_only(const FindRecord& rec);
+
+// Just before a copy or an erase, after its question: true when both entries
+// of the pair are still what the listing showed (there or not, kind,
+// attributes, size, last-write time). Otherwise warns, counts a difference
+// and returns false: the pair is then left alone. A null record stands for
+// an entry that was not there.
+bool pair_still_as_listed(const PathSpec& first, const FindRecord* first_listed,
+                          const PathSpec& second, const FindRecord* second_listed);

@@ -13,6 +13,10 @@ struct PairSides {
   bool old_allowed;     // older over newer
 };
 
+bool still_as_listed(const PairSides& pair) {
+  return pair_still_as_listed(pair.newer, &pair.newer_rec, pair.older, &pair.older_rec);
+}
+
 void offer_compare(const PairSides& pair) {
   const RunOptions& o = run_options;
   if (!o.show_differences) return;
@@ -39,6 +43,7 @@ void offer_old_over_new(const PairSides& pair) {
     return;
   CopyCommand command;
   if (!choose_copy_command(pair.older, pair.older_rec, pair.newer, command)) return;
+  if (!still_as_listed(pair)) return;
   if (o.overwrite_readonly) dos_make_writable(pair.newer.entry);
   run_copy(command);
   if (window_output)
@@ -53,6 +58,7 @@ void copy_prompting(const PairSides& pair, const CopyCommand& normal) {
       show("\nSkipping read-only target %s!\n", pair.older.entry.c_str());
     } else if (ask_yn("yn", "\nCopy %s to %s? [yn!]", pair.newer.entry.c_str(),
                       pair.older.entry.c_str()) == 'y') {
+      if (!still_as_listed(pair)) return;
       if (o.overwrite_readonly) dos_make_writable(pair.older.entry);
       run_copy(normal);
       if (window_output)
@@ -70,6 +76,7 @@ void copy_automatic(const PairSides& pair, const CopyCommand& normal) {
       show("\nSkipping read-only target %s!\n", pair.older.entry.c_str());
       return;
     }
+    if (!still_as_listed(pair)) return;
     if (o.overwrite_readonly) dos_make_writable(pair.older.entry);
     run_copy(normal);
     show("... file %s copied to %s\n", pair.newer.entry.c_str(), pair.older.entry.c_str());
@@ -82,6 +89,7 @@ void copy_automatic(const PairSides& pair, const CopyCommand& normal) {
   }
   CopyCommand command;
   if (!choose_copy_command(pair.older, pair.older_rec, pair.newer, command)) return;
+  if (!still_as_listed(pair)) return;
   if (o.overwrite_readonly) dos_make_writable(pair.newer.entry);
   run_copy(command);
   show("... file %s copied to %s (old over new)\n", pair.older.entry.c_str(),

@@ -3,13 +3,20 @@
 
 namespace {
 
+// The listed record of the file in hand (the other side had none).
+const FindRecord& listed_record() {
+  return pair_class == ONLY_SIDE1 ? search1 : search2;
+}
+
 void copy_over(const PathSpec& has_file, const PathSpec& other, const CopyCommand& command,
                bool confirm) {
+  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr)) return;
   run_copy(command);
   if (confirm) show("... file %s copied to %s\n", has_file.entry.c_str(), other.entry.c_str());
 }
 
-void erase(const PathSpec& has_file, bool read_only, bool confirm) {
+void erase(const PathSpec& has_file, const PathSpec& other, bool read_only, bool confirm) {
+  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr)) return;
   if (read_only) dos_make_writable(has_file.entry);
   run_command("erase %s > nul", {has_file.entry});
   if (confirm) show("... file %s erased\n", has_file.entry.c_str());
@@ -19,7 +26,7 @@ void erase(const PathSpec& has_file, bool read_only, bool confirm) {
 
 void handle_one_sided(PathSpec& has_file, PathSpec& other) {
   const RunOptions& o = run_options;
-  const FindRecord& rec = pair_class == ONLY_SIDE1 ? search1 : search2;
+  const FindRecord& rec = listed_record();
   bool read_only = is_read_only(rec);
   // Chosen first for every new file, even one that is only to be erased.
   CopyCommand command;
@@ -45,7 +52,7 @@ void handle_one_sided(PathSpec& has_file, PathSpec& other) {
       return;
     }
     if (ask_yn("yn", "Erase %s? [yn!]", from) != 'y') return;
-    erase(has_file, read_only, window_output);
+    erase(has_file, other, read_only, window_output);
     return;
   }
 
@@ -61,5 +68,5 @@ void handle_one_sided(PathSpec& has_file, PathSpec& other) {
     return;
   }
   if (prompted && ask_yn("yn", "Erase %s? [yn!]", from) != 'y') return;
-  erase(has_file, read_only, confirm);
+  erase(has_file, other, read_only, confirm);
 }

@@ -2,6 +2,7 @@
 // header, the two walks that pair the names, and the /s descent. Nothing is
 // listed or sorted in memory: each directory is walked with find-first /
 // find-next and every name is looked up on the other side directly.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ bool listing_shown() {
 // counted as a difference, since nothing can vouch that it is the same.
 void skip_name(std::string_view path, std::string_view reason) {
   if (listing_shown()) warn_skipped(path, reason);
-  if (check_pass) differs = 1;
+  differs = 1;
 }
 
 std::string in_dir(const PathSpec& side, std::string_view name) {
@@ -58,43 +59,123 @@ void report_left_out(const PathSpec& side, const FindRecord& walk) {
   for (const LeftOutName& left : walk.left_out) skip_name(in_dir(side, left.name), left.reason);
 }
 
-// Looks one name up on a side. Returns 1 when found; `ambiguous` is set when
-// the side holds the name only in spellings that the host layer leaves out
-// (e.g. two names that differ only in case), so that it cannot be paired.
-std::uint16_t look_up(const std::string& path, FindRecord& rec, bool& ambiguous) {
-  bool found = dos_find_first(path, ATTR_ALL_KINDS, rec) == 0;
-  ambiguous = !found && !rec.left_out.empty();
-  return found ? 1 : 0;
+bool is_directory(const FindRecord& rec) {
+  return (rec.attrib & ATTR_DIRECTORY) != 0;
 }
-
-// The same answer where only the name matters: the entry itself is not read,
-// only rec.name (the side's own spelling) is set.
-std::uint16_t name_exists(const std::string& path, FindRecord& rec, bool& ambiguous) {
-  bool found = dos_find_name(path, rec) == 0;
-  ambiguous = !found && !rec.left_out.empty();
-  return found ? 1 : 0;
-}
-
-constexpr const char* AMBIGUOUS_PARTNER = "its name on the other side is left out";
 
 bool is_dot_name(const char* name) {
   return name[0] == '.';
 }
 
+// What a side's directory is when its scan begins.
+enum class DirState { present, missing, unreadable };
+
+struct SideDir {
+  DirState state = DirState::present;
+  std::string path;    // without its trailing backslash (a root keeps it)
+  std::string reason;  // why it could not be read
+  // The DOS names of the entries the host leaves out here (see dos_name_key),
+  // sorted: such a name is there, though it cannot be paired.
+  std::vector<std::string> left_out;
+};
+
+// A host name as DOS would read it, for comparing: upper case, without the
+// dots and blanks that DOS drops at its end ("foo." and "FOO" are one name).
+std::string dos_name_key(std::string_view name) {
+  std::string key(name);
+  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+// True when the other side holds the name only in a form that is left out.
+bool left_out_there(const SideDir& there, std::string_view name) {
+  return std::binary_search(there.left_out.begin(), there.left_out.end(), dos_name_key(name));
+}
+
+// What a direct search found for a name on one side.
+struct Partner {
+  bool found = false;
+  // Set when the name cannot be paired: the side holds it only in spellings
+  // that the host layer leaves out (e.g. two names that differ only in case),
+  // or its directory could not be read. Then the name is there, not absent.
+  std::string unusable;
+};
+
+constexpr const char* AMBIGUOUS_PARTNER = "its name on the other side is left out";
+constexpr const char* PARTNER_TOO_LONG = "its path on the other side is too long for DOS";
+constexpr const char* MIXED_KINDS = "a directory on one side, a file on the other";
+
+Partner partner_of(bool found, const FindRecord& rec, const SideDir& there, std::string_view path) {
+  Partner partner;
+  partner.found = found;
+  if (found) return partner;
+  std::string_view name = path.substr(path.rfind('\\') + 1);
+  if (rec.error != 0)
+    partner.unusable = rec.error_text.empty() ? "cannot be read" : rec.error_text;
+  else if (!rec.left_out.empty() || left_out_there(there, name))
+    partner.unusable = AMBIGUOUS_PARTNER;
+  return partner;
+}
+
+// Looks one name up on the side whose directory is `there`, reading its
+// entry into rec.
+Partner look_up(const std::string& path, FindRecord& rec, const SideDir& there) {
+  if (path.size() > DOS_MAX_PATH) return Partner{false, PARTNER_TOO_LONG};
+  return partner_of(dos_find_first(path, ATTR_ALL_KINDS, rec) == 0, rec, there, path);
+}
+
+// The same answer where only the name matters: the entry itself is not read,
+// only rec.name (the side's own spelling) is set.
+Partner name_exists(const std::string& path, FindRecord& rec, const SideDir& there) {
+  if (path.size() > DOS_MAX_PATH) return Partner{false, PARTNER_TOO_LONG};
+  return partner_of(dos_find_name(path, rec) == 0, rec, there, path);
+}
+
+// Looks at a side's directory without changing anything. A directory that
+// cannot be read (or whose parent cannot be read) is told from one that is
+// not there: its names could not be paired, so nothing may be done for them.
+SideDir probe_directory(const PathSpec& side) {
+  SideDir dir;
+  dir.path = side.drive + side.dir;
+  if (side.dir != "\\") {
+    dir.path.pop_back();
+    FindRecord rec;
+    bool answers = dos_find_first(dir.path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty();
+    dos_find_close(rec);
+    if (!answers) {
+      dir.state = rec.error != 0 ? DirState::unreadable : DirState::missing;
+      dir.reason = rec.error_text.empty() ? "cannot be read" : rec.error_text;
+      return dir;
+    }
+  }
+  FindRecord names;
+  if (dos_find_name(side.drive + side.dir + "*.*", names) != 0 && names.error != 0) {
+    dir.state = DirState::unreadable;
+    dir.reason = names.error_text.empty() ? "cannot be read" : names.error_text;
+  }
+  for (const LeftOutName& left : names.left_out) dir.left_out.push_back(dos_name_key(left.name));
+  std::sort(dir.left_out.begin(), dir.left_out.end());
+  dos_find_close(names);
+  return dir;
+}
+
 // Offers to create a side's missing directory. Returns false when this pair
 // of directories is to be left alone.
-bool check_directory(const PathSpec& side, bool is_side1) {
+bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
   if (side.dir == "\\") return true;
   std::string path = side.drive + side.dir;
   trace("Directory '%s' modified to ", path.c_str());
   path.pop_back();
   trace("'%s'\n", path.c_str());
-  FindRecord rec;
-  if (dos_find_first(path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty()) return true;
+  if (dir.state != DirState::missing) return true;
   if (is_side1 && !run_options.both_directions) return false;
   if (ask_yn("yn", "\nThere is no directory %s, create it? [yn!]", path.c_str()) != 'y')
     return false;
-  if (dos_make_dir(path) != 0) fatal("Cannot create directory '%s'", path.c_str());
+  // Shown in upper case, but made with the spelling the user typed.
+  if (dos_make_dir(typed_spelling(path)) != 0) fatal("Cannot create directory '%s'", path.c_str());
+  dir.state = DirState::present;
   if (!run_options.prompting || window_output) show("\n ...directory %s created\n", path.c_str());
   return true;
 }
@@ -112,57 +193,102 @@ void show_header(const PathSpec& side1, const PathSpec& side2) {
     show("\n    %-32s..   %s\n\n", text1.c_str(), text2.c_str());
 }
 
+// A walk that stopped because its directory could not be read any more.
+void report_walk_error(const PathSpec& side, const FindRecord& walk) {
+  if (walk.error == 0) return;
+  std::string path = side.drive + side.dir;
+  if (path.size() > 3) path.pop_back();
+  skip_name(path, walk.error_text);
+}
+
+// Hands a name that is only traced ("." and "..", hidden, system entries and
+// directories) to handle_entry.
+void trace_only(PathSpec& side1, PathSpec& side2, const char* name) {
+  side1.entry = in_dir(side1, name);
+  side2.entry = in_dir(side2, name);
+  have1 = 1;
+  have2 = 0;
+  handle_entry(side1, side2);
+}
+
 // Every name of side 1, paired with side 2 by a direct search.
-void walk_side1(PathSpec& side1, PathSpec& side2) {
+void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
   report_left_out(side1, search1);
   for (; found == 0; found = dos_find_next(search1)) {
+    // "." and "..", and names hidden by their dot, are never paired.
+    if (is_dot_name(search1.name)) {
+      trace_only(side1, side2, search1.name);
+      continue;
+    }
     std::string entry1 = in_dir(side1, search1.name);
+    Partner partner = look_up(in_dir(side2, search1.name), search2, dir2);
+    // A directory against a file of the same name: neither may stand in for
+    // the other, and neither is to be copied over or erased for the other.
+    if (partner.found && is_directory(search1) != is_directory(search2)) {
+      skip_name(entry1, MIXED_KINDS);
+      continue;
+    }
     if (search1.attrib & ATTR_NOT_A_FILE) {
-      // Only traced: the other side does not matter.
-      side1.entry = entry1;
-      side2.entry = in_dir(side2, search1.name);
-      have1 = 1;
-      have2 = 0;
-      handle_entry(side1, side2);
+      trace_only(side1, side2, search1.name);
       continue;
     }
-    bool ambiguous = false;
-    have2 = look_up(in_dir(side2, search1.name), search2, ambiguous);
-    if (ambiguous) {
-      skip_name(entry1, AMBIGUOUS_PARTNER);
+    if (!partner.unusable.empty()) {
+      skip_name(entry1, partner.unusable);
       continue;
     }
+    have2 = partner.found ? 1 : 0;
     // The other side's own spelling, so that prompts name the file overwritten.
     side2.entry = in_dir(side2, have2 ? search2.name : search1.name);
     side1.entry = entry1;
     have1 = 1;
     handle_entry(side1, side2);
   }
+  report_walk_error(side1, search1);
+}
+
+// Side 2's "." and "..": paired with side 1's, unless side 1's directory is
+// not there; then they are only traced on their own.
+void trace_side2_dot(PathSpec& side1, PathSpec& side2, const FindRecord& walk) {
+  side1.entry = in_dir(side1, walk.name);
+  side2.entry = in_dir(side2, walk.name);
+  search2.attrib = walk.attrib;
+  search2.wr_time = walk.wr_time;
+  search2.wr_date = walk.wr_date;
+  have1 = 0;
+  have2 = 1;
+  handle_entry(side1, side2);
 }
 
 // The names of side 2 that side 1 does not have. Only their names are taken
 // from the walk: an entry is read once it shows to be missing on side 1.
-void walk_side2(PathSpec& side1, PathSpec& side2) {
+void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   FindRecord walk;
   int found = dos_find_name(side2.full, walk);
   report_left_out(side2, walk);
   for (; found == 0; found = dos_find_next(walk)) {
-    if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") continue;
-    bool ambiguous = false;
+    if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") {
+      if (dir1.state == DirState::missing) trace_side2_dot(side1, side2, walk);
+      continue;
+    }
     side1.entry = in_dir(side1, walk.name);
-    have1 = name_exists(side1.entry, search1, ambiguous);
-    if (have1) continue;  // paired in the first walk
+    Partner partner = name_exists(side1.entry, search1, dir1);
+    if (partner.found) continue;  // paired in the first walk
     side2.entry = in_dir(side2, walk.name);
-    if (ambiguous) {
-      skip_name(side2.entry, AMBIGUOUS_PARTNER);
+    if (!partner.unusable.empty()) {
+      skip_name(side2.entry, partner.unusable);
       continue;
     }
     // Removed since the walk began: nothing to pair.
-    if (dos_find_first(side2.entry, ATTR_ALL_KINDS, search2) != 0) continue;
+    if (dos_find_first(side2.entry, ATTR_ALL_KINDS, search2) != 0) {
+      if (search2.error != 0) skip_name(side2.entry, search2.error_text);
+      continue;
+    }
+    have1 = 0;
     have2 = 1;
     handle_entry(side1, side2);
   }
+  report_walk_error(side2, walk);
 }
 
 bool on_descent_path(const std::vector<std::string>& open_dirs, const std::string& dir) {
@@ -199,20 +325,23 @@ void descend(const std::string& dir1, const std::string& dir2) {
   scan_directories(next1, next2);
 }
 
-void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
+void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
+                         const SideDir& dir2) {
   trace("Subdir scan\n");
   FindRecord walk;
   FindRecord other;
-  bool ambiguous = false;
   for (int found = dos_find_first_dir(side1.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
     side1.entry = in_dir(side1, walk.name);
     side2.entry = in_dir(side2, walk.name);
-    if (name_exists(side2.entry, other, ambiguous)) {
+    Partner partner = look_up(side2.entry, other, dir2);
+    if (partner.found) {
+      // A file of that name on side 2 was warned about by the file walk.
+      if (!is_directory(other)) continue;
       side2.entry = in_dir(side2, other.name);
-    } else if (ambiguous) {
-      skip_name(side1.entry, AMBIGUOUS_PARTNER);
+    } else if (!partner.unusable.empty()) {
+      skip_name(side1.entry, partner.unusable);
       continue;
     }
     if (is_loop(side1.entry, side2.entry)) continue;
@@ -222,16 +351,19 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
     std::string dir2 = side2.entry;
     descend(dir1, dir2);
   }
+  report_walk_error(side1, walk);
 
   if (!run_options.both_directions) return;
   for (int found = dos_find_first_dir(side2.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
     side1.entry = in_dir(side1, walk.name);
-    if (name_exists(side1.entry, other, ambiguous)) continue;  // entered from side 1
+    // Entered from side 1, or (a file there) warned about by the file walk.
+    Partner partner = name_exists(side1.entry, other, dir1);
+    if (partner.found) continue;
     side2.entry = in_dir(side2, walk.name);
-    if (ambiguous) {
-      skip_name(side2.entry, AMBIGUOUS_PARTNER);
+    if (!partner.unusable.empty()) {
+      skip_name(side2.entry, partner.unusable);
       continue;
     }
     if (is_loop(side1.entry, side2.entry)) continue;
@@ -241,19 +373,35 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2) {
     std::string dir2 = side2.entry;
     descend(dir1, dir2);
   }
+  report_walk_error(side2, walk);
 }
 
 }  // namespace
 
 void scan_directories(PathSpec& side1, PathSpec& side2) {
+  // Both directories are looked at before anything is offered or done: a pair
+  // with a side that cannot be read is left alone as a whole.
+  SideDir dir1 = probe_directory(side1);
+  SideDir dir2 = probe_directory(side2);
+  if (dir1.state == DirState::unreadable || dir2.state == DirState::unreadable) {
+    for (const SideDir* dir : {&dir1, &dir2})
+      if (dir->state == DirState::unreadable) skip_name(dir->path, dir->reason);
+    differs = 1;
+    return;
+  }
   if (!check_pass) {
-    if (!check_directory(side1, true)) return;
-    if (!check_directory(side2, false)) return;
+    // A directory that is not there and is not made leaves the sides different.
+    if (!check_directory(side1, dir1, true) || !check_directory(side2, dir2, false)) {
+      differs = 1;
+      return;
+    }
+  } else if (dir1.state == DirState::missing || dir2.state == DirState::missing) {
+    differs = 1;
   }
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  walk_side1(side1, side2);
-  walk_side2(side1, side2);
-  if (run_options.subdirs) scan_subdirectories(side1, side2);
+  walk_side1(side1, side2, dir2);
+  walk_side2(side1, side2, dir1);
+  if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
 }

@@ -76,6 +76,9 @@ int show_err(const char* format, ...) {
   va_start(args, format);
   std::string text = format_va(format, args);
   va_end(args);
+  // What was listed before the note comes first, also where both streams
+  // go to one file or pipe.
+  if (!window_output) std::fflush(stdout);
   return show_on(stderr, text);
 }
 

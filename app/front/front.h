@@ -67,6 +67,9 @@ struct PathSpec {
 // and the two resolved sides of the run.
 extern std::string path1;
 extern std::string path2;
+// The same arguments as they were typed (case kept).
+extern std::string path1_typed;
+extern std::string path2_typed;
 extern PathSpec p1;
 extern PathSpec p2;
 
@@ -74,6 +77,10 @@ extern PathSpec p2;
 // common file pattern. Returns 0, or 1 with the complete error text in message.
 int resolve_paths(std::string_view arg1, std::string_view arg2, PathSpec& side1, PathSpec& side2,
                   std::string& message);
+// A directory that the path arguments name, in the spelling the user typed:
+// what the program shows is upper case, but a directory the run makes keeps
+// the typed spelling. A path the arguments do not name comes back unchanged.
+std::string typed_spelling(std::string_view dos_path);
 
 // ---------------------------------------------------------------------------
 // Options. Parses argv[1..argc-1] (argv[0] is the program's name) into

@@ -100,6 +100,8 @@ int parse_arguments(int argc, const char* const* argv) {
   // warning for the literal.
   path1.assign(1, '.');
   path2.assign(1, '.');
+  path1_typed.assign(1, '.');
+  path2_typed.assign(1, '.');
 
   for (int i = 0; i < argc; ++i) trace("Arg%d=%s,", i, argv[i]);
   trace("\n");
@@ -110,6 +112,7 @@ int parse_arguments(int argc, const char* const* argv) {
     const char* slash = std::strchr(arg, '/');
     if (slash == nullptr) {
       (path_count == 0 ? path1 : path2) = upper_path(arg);
+      (path_count == 0 ? path1_typed : path2_typed) = arg;
       ++path_count;
       continue;
     }

@@ -53,6 +53,9 @@ bool names_directory(int n, std::string_view arg, PathSpec& side) {
     trace("append%d TRUE since p%d->fname[0] NULL\n", n, n);
     return true;
   }
+  // A name with wildcards is always a pattern: no directory can be named so,
+  // and "*" matches the "." entry first.
+  if (dos_has_wildcards(side.file)) return false;
   FindRecord rec;
   if (dos_find_first(side.full, ATTR_ALL_KINDS, rec) != 0) {
     side.full += '\\';
@@ -110,4 +113,31 @@ int resolve_paths(std::string_view arg1, std::string_view arg2, PathSpec& side1,
   split_into(side2);
   trace_side(2, arg2, side2);
   return 0;
+}
+
+namespace {
+
+char fold_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold_upper(a[i]) != fold_upper(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string typed_spelling(std::string_view dos_path) {
+  for (const std::string* typed : {&path1_typed, &path2_typed}) {
+    std::string full;
+    if (!dos_full_path(*typed, full) || full.size() < dos_path.size()) continue;
+    // The path itself or one of the directories leading to it.
+    bool whole_components = full.size() == dos_path.size() || full[dos_path.size()] == '\\';
+    std::string_view head(full.data(), dos_path.size());
+    if (whole_components && same_ignoring_case(head, dos_path)) return std::string(head);
+  }
+  return std::string(dos_path);
 }

@@ -1,6 +1,7 @@
 // The top of the program: the choice of mode, the usage text and the run driver.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/engine/engine.h"
 #include "app/front/front.h"
@@ -54,6 +55,8 @@ void show_usage() {
 void run_driver() {
   std::string message;
   if (resolve_paths(path1, path2, p1, p2, message) != 0) fatal("%s", message.c_str());
+  // Below the two directories nothing the run does may follow a link.
+  dos_set_tree_roots(p1.drive + p1.dir, p2.drive + p2.dir);
 
   RunOptions& o = run_options;
   if (o.show_differences && o.prompting && dos_search_path("FC.EXE").empty()) {
@@ -93,6 +96,12 @@ void run_driver() {
 }
 
 void keldar_main(int argc, const char* const* argv) {
+  // What a Linux terminal's user types by habit; no path is named so.
+  if (argc == 2 && std::string_view(argv[1]) == "--help") show_usage();
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    show("%s\n", banner);
+    program_exit(0);
+  }
   int path_count = parse_arguments(argc, argv);
   bool command = path_count != 0 || run_options.command_mode != 0;
   if (run_options.windowed_mode) command = false;

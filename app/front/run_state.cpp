@@ -12,6 +12,8 @@ const char* const banner = "KELDAR 4.0";
 
 std::string path1 = ".";
 std::string path2 = ".";
+std::string path1_typed = ".";
+std::string path2_typed = ".";
 PathSpec p1;
 PathSpec p2;
 

@@ -36,6 +36,7 @@
 #include <ctime>
 
 #include "host/dos/host_fs.h"
+#include "host/dos/tree_guard.h"
 
 namespace {
 
@@ -328,18 +329,37 @@ void take_changes(IndexCache& c) {
   if (fds[0].revents & POLLIN) apply_notifications(c);
 }
 
-bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d) {
-  DIR* dir = opendir(host_dir.c_str());
-  if (!dir) return false;
+// Reads the directory's names; `fd`, when not -1, is the directory opened for
+// reading (and is closed). False with errno when the directory could not be
+// read, also when the read failed part way.
+bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd) {
+  DIR* dir = fd >= 0 ? fdopendir(fd) : opendir(host_dir.c_str());
+  if (!dir) {
+    int saved = errno;
+    if (fd >= 0) close(fd);
+    errno = saved;
+    return false;
+  }
   d.names.by_fold.clear();
   d.count = 0;
   d.generation = ++c.changes;
-  while (dirent* e = readdir(dir)) {
+  int failure = 0;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) {
+      failure = errno;
+      break;
+    }
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     d.names.by_fold[dos_fold(e->d_name)].push_back(DirName{e->d_name, e->d_type});
     ++d.count;
   }
   closedir(dir);
+  if (failure != 0) {
+    errno = failure;
+    return false;
+  }
   for (auto& [fold, group] : d.names.by_fold)
     if (group.size() > 1)
       std::sort(group.begin(), group.end(),
@@ -357,11 +377,48 @@ void fill_mark(DirMark* mark, const DirKey& key, const CachedDir& d) {
 
 }  // namespace
 
-const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark) {
+namespace {
+
+// A missing entry, or one that is no directory, is not there; anything else
+// means the directory could not be read.
+void note_failure(int* error, int err) {
+  if (error) *error = (err == ENOENT || err == ENOTDIR) ? 0 : err;
+}
+
+// Closes a descriptor at the end of a scope unless it was handed on.
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) close(fd);
+  }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+}  // namespace
+
+const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* error) {
+  if (error) *error = 0;
   IndexCache& c = current_cache();
   std::int64_t looked = now_ns();  // no later than the stat below
   struct stat st {};
-  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  // Below a tree root the directory is reached without following a link, and
+  // read through that very descriptor.
+  FdCloser guarded;
+  if (below_tree_root(host_dir)) {
+    guarded.fd = open_dir_guarded(host_dir, O_RDONLY);
+    if (guarded.fd < 0 || fstat(guarded.fd, &st) != 0) {
+      note_failure(error, errno);
+      return nullptr;
+    }
+  } else if (stat(host_dir.c_str(), &st) != 0) {
+    note_failure(error, errno);
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode)) return nullptr;
   DirKey key{st.st_dev, st.st_ino};
 
   // Unchanged since the index last matched it: no change can be missing.
@@ -395,7 +452,11 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark) {
   // well: a change during it shows as a changed time.
   if (c.notifications && d.watch < 0 && reports_every_change(host_dir)) {
     if (c.notify_fd < 0) open_queue(c);
-    int w = c.notify_fd >= 0 ? inotify_add_watch(c.notify_fd, host_dir.c_str(), WATCH_EVENTS) : -1;
+    // A directory reached without links is watched through its descriptor,
+    // so that the watch is on that very directory.
+    std::string watched = host_dir;
+    if (guarded.fd >= 0) watched = "/proc/self/fd/" + std::to_string(guarded.fd);
+    int w = c.notify_fd >= 0 ? inotify_add_watch(c.notify_fd, watched.c_str(), WATCH_EVENTS) : -1;
     if (w >= 0) {
       // A watch already following another index means the path now leads
       // elsewhere than when it was stat'ed: that watch stays with its index.
@@ -408,11 +469,15 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark) {
   }
   d.events_lost = false;
   std::size_t before = d.count;
-  bool ok = read_names(c, host_dir, d);
+  bool ok = read_names(c, host_dir, d, guarded.release());
+  int read_errno = errno;
   ++c.reads;
   c.total_names = c.total_names + d.count - before;
   if (!ok) {
     drop(c, it);
+    note_failure(error, read_errno);
+    // Gone between the look and the read: not there after all.
+    if (error && read_errno == ENOENT) *error = 0;
     return nullptr;
   }
   record_times(d, st, looked);

@@ -14,7 +14,9 @@
 // directory, DT_LNK or DT_UNKNOWN when only a look at the entry can tell.
 struct DirName {
   std::string name;
-  unsigned char type = 0;
+  // Learnt by a search that looked at an entry of unknown kind (it stays true
+  // until the name changes, which the index sees and which resets it).
+  mutable unsigned char type = 0;
 };
 
 struct DirNames {
@@ -36,8 +38,12 @@ struct DirMark {
 
 // The names of the host directory as they are now; null when it is missing,
 // not a directory or unreadable. Valid until the next call of dir_index_*.
-// `mark`, when given, receives the index's mark.
-const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark = nullptr);
+// `mark`, when given, receives the index's mark; `error`, when given, 0 when
+// the directory is not there and the host error when it could not be read
+// (no permission, no descriptors left, an I/O error, a link on the way below
+// a tree root). A directory below a tree root is reached following no link.
+const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark = nullptr,
+                              int* error = nullptr);
 
 // The names of `names` equal to `name` regardless of case; null when none.
 const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name);

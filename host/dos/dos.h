@@ -64,6 +64,15 @@ struct FindRecord {
   // another name, or a directory already on the descent's own path is not
   // reported here: see dos_dir_on_own_path). In byte order of the names.
   std::vector<LeftOutName> left_out;
+  // Non-zero when the search failed because the directory could not be read
+  // (no permission, no file handles left, an I/O error), not because nothing
+  // matched: the host error number, and the system's reason in words
+  // ("Permission denied"). Such a directory is never empty or missing.
+  int error = 0;
+  std::string error_text;
+  // The entry's last-write time on the host, in nanoseconds since the epoch
+  // (the DOS words above clamp it to 1980-2107 and two-second steps).
+  std::int64_t mtime_ns = 0;
   std::shared_ptr<FindState> state;
 };
 
@@ -114,6 +123,13 @@ SplitPath dos_split_path(std::string_view full);
 // do not exist keep their spelling. Returns false for an unmapped drive.
 bool dos_host_path(std::string_view dos_path, std::string& host_out);
 
+// The two directories a run was given (full DOS paths; they need not exist
+// yet). Below them no operation (read, copy, erase, make writable, create)
+// follows a link in any component, even when the tree changes during the run;
+// the path that leads to them may hold links. Also in effect for the commands
+// the run starts.
+void dos_set_tree_roots(std::string_view dir1, std::string_view dir2);
+
 // True when the two DOS paths name one directory (for the descent's loop check).
 bool dos_same_directory(std::string_view a, std::string_view b);
 // True when the directory is one of the directories above it on its own path
@@ -122,11 +138,18 @@ bool dos_dir_on_own_path(std::string_view dir);
 
 // ---------------------------------------------------------------------------
 // Files and directories.
-void dos_make_writable(std::string_view path);  // result ignored, as DOS
+void dos_make_writable(std::string_view path);  // result ignored, as DOS; never through a link
 int dos_make_dir(std::string_view path);        // 0 on success
+// Removes a file (or a link itself, never what it leads to); 0 on success.
+int dos_erase_file(std::string_view path);
+// True when the entry itself is a symbolic link (a copy onto it replaces the
+// link, so what it leads to does not matter).
+bool dos_is_link(std::string_view path);
 bool dos_file_exists(std::string_view path);    // a regular file or directory
 bool dos_get_attrib(std::string_view path, std::uint8_t& attrib);
-// Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...).
+// Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...). For
+// reading only a regular file (or a link to one) is opened: a FIFO, a device
+// or a socket gives null.
 std::FILE* dos_open_file(std::string_view path, const char* mode);
 
 // ---------------------------------------------------------------------------
@@ -204,7 +227,14 @@ enum class CopyStatus {
 // allows it), which gets the source's last-write time (nanoseconds) and
 // permission bits with the owner write bit set, and is renamed over the target
 // only when complete. On any failure, a signal included, the old target stays
-// whole and no temporary file is left. `errno_out` receives the host error.
+// whole and no temporary file is left. A named temporary file carries the
+// copying process's id; one whose process is gone (killed outright) is removed
+// by a later copy into its directory. KELDAR_NO_TMPFILE=1 makes every copy use
+// a named temporary file (tests). A mode the target's file system cannot hold
+// is not an error. Below the run's tree roots neither path is followed
+// through a link in a directory component; a link as the target is replaced
+// itself, a link as the source is read as its file, and anything but a regular
+// file is never opened. `errno_out` receives the host error.
 CopyStatus dos_copy_file(const std::string& source, const std::string& target,
                          int* errno_out = nullptr);
 

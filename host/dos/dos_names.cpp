@@ -31,7 +31,10 @@ bool dos_name_fits(std::string_view name) {
         break;
     }
   }
-  return !name.empty();
+  if (name.empty()) return false;
+  // DOS reads "FOO." and "FOO " as FOO: such a name would stand for another.
+  if (name == "." || name == "..") return true;
+  return name.back() != '.' && name.back() != ' ';
 }
 
 std::string host_join(const std::string& dir, std::string_view name) {

@@ -10,6 +10,7 @@
 
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
+#include "host/dos/tree_guard.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void for_each_entry(const char* text, Fn fn) {
 void load_drives(DriveTable& t) {
   t = DriveTable{};
   const char* map = std::getenv("KELDAR_DRIVES");
-  if (!map) {
+  // Set but empty means what unset means: the default map.
+  if (!map || !*map) {
     t.drives[3].mapped = true;
     t.drives[3].host = std::string(1, '/');
   } else {
@@ -185,6 +187,7 @@ DriveTable& drive_table() {
 void dos_reload_environment() {
   dir_index_clear();
   dos_translations_clear();
+  tree_roots_forget_hosts();
   drive_table();  // the first use must not load again below
   load_drives(drive_table());
 }

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/dos/dos.h"
 #include "host/dos/file_copy_signals.h"
+#include "host/dos/leftovers.h"
+#include "host/dos/tree_guard.h"
 
 namespace {
 
@@ -22,11 +25,6 @@ std::string directory_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 CopyStatus status_for_write_error(int err) {
@@ -82,14 +80,20 @@ CopyStatus copy_data(int in, int out, int& err) {
   }
 }
 
-// A new temporary file in `dir`: unnamed when the file system allows it
-// (nothing can be left behind), else a unique name recorded for removal.
-int open_temporary(const std::string& dir, const std::string& name, mode_t mode,
+bool named_temporary_only() {
+  if (copy_named_temporary_forced()) return true;
+  const char* off = std::getenv("KELDAR_NO_TMPFILE");
+  return off && *off && std::strcmp(off, "0") != 0;
+}
+
+// A new temporary file in the directory `dir` (its host path `dir_path`):
+// unnamed when the file system allows it (nothing can be left behind), else a
+// unique name recorded for removal.
+int open_temporary(int dir, const std::string& dir_path, const std::string& name, mode_t mode,
                    std::string& temp_name, int& err) {
-  int fd = copy_named_temporary_forced()
-               ? -1
-               : open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (copy_named_temporary_forced()) errno = EOPNOTSUPP;
+  bool named_only = named_temporary_only();
+  int fd = named_only ? -1 : openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (named_only) errno = EOPNOTSUPP;
   if (fd >= 0) {
     temp_name.clear();
     return fd;
@@ -101,16 +105,16 @@ int open_temporary(const std::string& dir, const std::string& name, mode_t mode,
   }
   // Signals wait while the file is created and recorded, so that a signal
   // never removes a name that is not ours.
+  sweep_leftovers(dir);
   sigset_t block, old;
   sigemptyset(&block);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&block, sig);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    temp_name = dir + "/.~" + name.substr(0, 100) + "." + std::to_string(getpid()) + "." +
-                std::to_string(attempt) + ".tmp";
+    temp_name = temporary_name(name, attempt);
     sigprocmask(SIG_BLOCK, &block, &old);
-    fd = open(temp_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    fd = openat(dir, temp_name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
     int open_errno = errno;
-    if (fd >= 0) copy_signals_remember(temp_name.c_str());
+    if (fd >= 0) copy_signals_remember((dir_path + "/" + temp_name).c_str());
     sigprocmask(SIG_SETMASK, &old, nullptr);
     if (fd >= 0) return fd;
     errno = open_errno;
@@ -122,17 +126,19 @@ int open_temporary(const std::string& dir, const std::string& name, mode_t mode,
 }
 
 // Gives the finished temporary file the target's name, replacing it.
-bool put_in_place(int fd, const std::string& temp_name, const std::string& dir,
-                  const std::string& target, int& err) {
+// `dir` is the directory of both, `target` the target's name in it; a link
+// there is replaced itself.
+bool put_in_place(int fd, const std::string& temp_name, int dir, const std::string& target,
+                  int& err) {
   if (!temp_name.empty()) {
-    if (rename(temp_name.c_str(), target.c_str()) == 0) return true;
+    if (renameat(dir, temp_name.c_str(), dir, target.c_str()) == 0) return true;
     err = errno;
     return false;
   }
   char proc_path[64];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   // No target yet: link the file under its name directly.
-  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (linkat(AT_FDCWD, proc_path, dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != EEXIST) {
     err = errno;
     return false;
@@ -148,25 +154,68 @@ bool put_in_place(int fd, const std::string& temp_name, const std::string& dir,
   sigprocmask(SIG_BLOCK, &block, &old);
   bool done = false;
   for (unsigned attempt = 0; attempt < 100 && !done; ++attempt) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "/.~keldar.%ld.%u.tmp", static_cast<long>(getpid()),
-                  attempt);
-    std::string link_name = dir + suffix;
-    if (linkat(AT_FDCWD, proc_path, AT_FDCWD, link_name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    std::string link_name = temporary_name(target, attempt);
+    if (linkat(AT_FDCWD, proc_path, dir, link_name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       err = errno;
       break;
     }
-    if (rename(link_name.c_str(), target.c_str()) == 0) {
+    if (renameat(dir, link_name.c_str(), dir, target.c_str()) == 0) {
       done = true;
     } else {
       err = errno;
-      unlink(link_name.c_str());
+      unlinkat(dir, link_name.c_str(), 0);
       break;
     }
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return done;
+}
+
+}  // namespace
+
+namespace {
+
+// A mode the target's file system cannot hold (FAT, exFAT, NTFS through FUSE
+// or the kernel): not an error, as with cp.
+bool mode_not_held(int err) {
+  return err == EPERM || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP;
+}
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Opens the source for reading: a regular file, or a link to one. Anything
+// else (a FIFO, a device, a socket) is never opened.
+int open_source(const std::string& source, struct stat& st, int& err) {
+  std::string name;
+  Descriptor dir;
+  dir.fd = open_parent_guarded(source, name);
+  if (dir.fd < 0 || fstatat(dir.fd, name.c_str(), &st, 0) != 0) {
+    err = errno;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  // Not blocking: should the entry have become a FIFO meanwhile, the open
+  // must not hang before it is seen to be one.
+  int in = openat(dir.fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0) {
+    err = errno;
+    return -1;
+  }
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = errno ? errno : EINVAL;
+    close(in);
+    return -1;
+  }
+  return in;
 }
 
 }  // namespace
@@ -177,25 +226,24 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     if (errno_out) *errno_out = err;
     return s;
   };
-  // Not blocking: a FIFO must not hang the copy before it is seen to be one.
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) {
-    err = errno;
-    return fail(CopyStatus::source_error);
-  }
-  struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    err = errno ? errno : EINVAL;
-    close(in);
-    return fail(CopyStatus::source_error);
-  }
+  struct stat st {};
+  int in = open_source(source, st, err);
+  if (in < 0) return fail(CopyStatus::source_error);
   // A regular file reads alike with or without O_NONBLOCK; the read loop
   // clears it should the file system ever ask to wait.
   mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IWUSR;
-  std::string dir = directory_of(target);
+  std::string target_name;
+  Descriptor dir;
+  dir.fd = open_parent_guarded(target, target_name);
+  if (dir.fd < 0) {
+    err = errno;
+    close(in);
+    return fail(CopyStatus::target_error);
+  }
   CopySignalGuard guard;
   std::string temp_name;
-  int out = open_temporary(dir, name_of(target), S_IRUSR | S_IWUSR, temp_name, err);
+  int out = open_temporary(dir.fd, directory_of(target), target_name, S_IRUSR | S_IWUSR, temp_name,
+                           err);
   if (out < 0) {
     close(in);
     return fail(err == ENOSPC || err == EDQUOT ? CopyStatus::disk_full : CopyStatus::target_error);
@@ -205,7 +253,10 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   if (status == CopyStatus::ok) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     // The mode the umask would have narrowed, and the time, both exactly.
-    if (fchmod(out, mode) != 0 || futimens(out, times) != 0) {
+    if (fchmod(out, mode) != 0 && !mode_not_held(errno)) {
+      err = errno;
+      status = CopyStatus::write_error;
+    } else if (futimens(out, times) != 0) {
       err = errno;
       status = CopyStatus::write_error;
     }
@@ -221,12 +272,19 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     out = -1;
   }
   if (status == CopyStatus::ok && dos_interrupt_pending()) status = CopyStatus::interrupted;
-  if (status == CopyStatus::ok && !put_in_place(out, temp_name, dir, target, err)) {
+  if (status == CopyStatus::ok && !put_in_place(out, temp_name, dir.fd, target_name, err)) {
     status = status_for_write_error(err);
     if (err == EACCES || err == EPERM || err == EROFS) status = CopyStatus::target_error;
   }
   if (out >= 0) close(out);
-  if (status != CopyStatus::ok && !temp_name.empty()) unlink(temp_name.c_str());
+  if (status == CopyStatus::ok && !temp_name.empty()) {
+    // Some file systems (FAT through FUSE) stamp a file renamed over another
+    // with the time of the rename: the time is set once more. The data are
+    // in place either way.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(dir.fd, target_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+  if (status != CopyStatus::ok && !temp_name.empty()) unlinkat(dir.fd, temp_name.c_str(), 0);
   copy_signals_remember(nullptr);
   return status == CopyStatus::ok ? status : fail(status);
 }

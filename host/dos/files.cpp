@@ -1,9 +1,17 @@
-// Files and directories named by DOS paths.
+// Files and directories named by DOS paths. Each operation works relative to
+// the directory that holds its entry, reached following no link below the
+// run's tree roots.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/dos/host_fs.h"
+#include "host/dos/tree_guard.h"
 
 namespace {
 
@@ -17,17 +25,64 @@ bool host_of(std::string_view path, std::string& host) {
 
 }  // namespace
 
-void dos_make_writable(std::string_view path) {
+namespace {
+
+// The directory holding the entry a DOS path names, and the entry's name.
+struct ParentDir {
+  int fd = -1;
+  std::string name;
+  ~ParentDir() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+bool open_parent(std::string_view path, ParentDir& parent) {
   std::string host;
+  if (!host_of(path, host)) return false;
+  parent.fd = open_parent_guarded(host, parent.name);
+  return parent.fd >= 0;
+}
+
+}  // namespace
+
+void dos_make_writable(std::string_view path) {
+  ParentDir parent;
+  if (!open_parent(path, parent)) return;
+  // The entry itself, never what a link leads to: a copy replaces a link.
+  int fd = openat(parent.fd, parent.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
   struct stat st {};
-  if (host_of(path, host) && stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
-    chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+    chmod(proc_path, (st.st_mode & 07777) | S_IWUSR);
+  }
+  close(fd);
 }
 
 int dos_make_dir(std::string_view path) {
-  std::string host;
-  if (!host_of(path, host)) return -1;
-  return mkdir(host.c_str(), 0777) == 0 ? 0 : -1;
+  ParentDir parent;
+  if (!open_parent(path, parent)) return -1;
+  return mkdirat(parent.fd, parent.name.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+bool dos_is_link(std::string_view path) {
+  ParentDir parent;
+  struct stat st {};
+  return open_parent(path, parent) &&
+         fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(st.st_mode);
+}
+
+int dos_erase_file(std::string_view path) {
+  ParentDir parent;
+  if (!open_parent(path, parent)) return -1;
+  struct stat st {};
+  // A file or a link; never a directory.
+  if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(st.st_mode))
+    return -1;
+  return unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0 : -1;
 }
 
 bool dos_file_exists(std::string_view path) {
@@ -63,7 +118,40 @@ bool dos_get_attrib(std::string_view path, std::uint8_t& attrib) {
 }
 
 std::FILE* dos_open_file(std::string_view path, const char* mode) {
-  std::string host;
-  if (!host_of(path, host)) return nullptr;
-  return std::fopen(host.c_str(), mode);
+  ParentDir parent;
+  if (!open_parent(path, parent)) return nullptr;
+  bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+  int flags = O_CLOEXEC | O_NOCTTY;
+  if (reading) {
+    // A link to a file reads as the file; anything but a regular file (a
+    // FIFO, a device, a socket) is never opened, so nothing can hang.
+    struct stat st {};
+    if (fstatat(parent.fd, parent.name.c_str(), &st, 0) != 0) return nullptr;
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return nullptr;
+    }
+    int fd = openat(parent.fd, parent.name.c_str(), flags | O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      close(fd);
+      errno = EINVAL;
+      return nullptr;
+    }
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+  }
+  if (mode[0] == 'r') flags |= O_RDWR;
+  else if (std::strchr(mode, '+')) flags |= O_RDWR | O_CREAT;
+  else flags |= O_WRONLY | O_CREAT;
+  if (mode[0] == 'w') flags |= O_TRUNC;
+  if (mode[0] == 'a') flags |= O_APPEND;
+  int fd = openat(parent.fd, parent.name.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) close(fd);
+  return f;
 }

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
+#include "host/dos/leftovers.h"
+#include "host/dos/tree_guard.h"
 
 struct FindState {
   std::string host_dir;
@@ -18,6 +21,11 @@ struct FindState {
   bool names_only = false;        // names are given without reading their entries
   std::shared_ptr<HeldDir> held;  // the directory held open, if one is kept
   bool held_checked = false;      // just found to be current (no check for the next read)
+  // Without a held directory, below a tree root: the directory opened without
+  // links on first need, so that its entries are not read through one.
+  bool below_root = false;
+  std::shared_ptr<HeldDir> guarded;
+  bool in_tree = false;  // one of the run's trees: leftover temporaries are removed
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
@@ -28,6 +36,13 @@ namespace {
 
 constexpr const char* CANNOT_STAND = "name cannot stand in a DOS path";
 constexpr const char* ONLY_CASE = "name differs only in case from another name";
+constexpr const char* DIRECTORY_LINK = "link to a directory";
+constexpr const char* TOO_LONG = "path too long for DOS";
+
+void set_error(FindRecord& rec, int err) {
+  rec.error = err;
+  rec.error_text = std::strerror(err);
+}
 
 bool passes_mask(std::uint8_t attrib, std::uint8_t mask) {
   constexpr std::uint8_t filtering = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
@@ -45,6 +60,7 @@ void fill(FindRecord& rec, std::string_view name, const EntryInfo& info) {
   rec.wr_time = info.stamp.time;
   rec.wr_date = info.stamp.date;
   rec.size = info.size;
+  rec.mtime_ns = info.mtime_ns;
   std::size_t n = std::min(name.size(), sizeof rec.name - 1);
   std::memcpy(rec.name, name.data(), n);
   rec.name[n] = '\0';
@@ -52,6 +68,26 @@ void fill(FindRecord& rec, std::string_view name, const EntryInfo& info) {
 
 bool wanted(const FindState& s, const EntryInfo& info) {
   return passes_mask(info.attrib, s.mask) && (!s.only_dirs || (info.attrib & ATTR_DIRECTORY));
+}
+
+// The directory the entries are read relative to: the held one, else below a
+// tree root one opened following no link; null where entries are read by
+// their paths. False (errno set) when the directory cannot be reached so.
+bool entry_dir(FindState& s, const HeldDir*& dir) {
+  dir = nullptr;
+  if (s.held) {
+    dir = s.held.get();
+    return true;
+  }
+  if (!s.below_root) return true;
+  if (!s.guarded) {
+    int fd = open_dir_guarded(s.host_dir, O_PATH);
+    if (fd < 0) return false;
+    s.guarded = std::make_shared<HeldDir>();
+    s.guarded->fd = fd;
+  }
+  dir = s.guarded.get();
+  return true;
 }
 
 // Gives the next entry of the search into rec; false at the end.
@@ -97,16 +133,30 @@ bool advance(FindRecord& rec) {
     // once its path may lead elsewhere, entries are read by their paths.
     if (s.held && !s.held_checked && !held_dir_current(*s.held)) s.held.reset();
     s.held_checked = false;
+    const HeldDir* dir = nullptr;
+    if (!entry_dir(s, dir)) {
+      if (errno != ENOENT) set_error(rec, errno);
+      return false;
+    }
     // Of an entry of unknown kind, a directory search needs only its kind
     // first: a plain file is passed over without its attributes.
     struct stat st {};
-    int at = s.held ? s.held->fd : AT_FDCWD;
-    const char* where = s.held ? entry.name.c_str() : path.c_str();
+    int at = dir ? dir->fd : AT_FDCWD;
+    const char* where = dir ? entry.name.c_str() : path.c_str();
     if (s.only_dirs && entry.type == DT_UNKNOWN &&
         (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
          (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
-    if (read_entry(path, entry.name, info, s.held.get()) && wanted(s, info)) {
+    if (!read_entry(path, entry.name, info, dir)) {
+      // Removed meanwhile: passed over. Anything else: the directory cannot
+      // be read as a whole, and the caller must learn it.
+      if (errno == ENOENT) continue;
+      set_error(rec, errno);
+      return false;
+    }
+    // Became a link to a directory since the search began: never given.
+    if (info.dir_link) continue;
+    if (wanted(s, info)) {
       fill(rec, entry.name, info);
       return true;
     }
@@ -121,6 +171,8 @@ enum class SearchKind { entries, directories, names };
 bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind,
                  FindRecord& rec) {
   rec.left_out.clear();
+  rec.error = 0;
+  rec.error_text.clear();
   // A record used again keeps its search's storage.
   std::shared_ptr<FindState> state;
   if (rec.state && rec.state.use_count() == 1) state = std::move(rec.state);
@@ -137,14 +189,19 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   std::string full, host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
+  int err = 0;
   // Null names also when the directory is missing or not a directory.
-  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held) || !names)
+  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held, &err) || !names) {
+    if (err != 0) set_error(rec, err);
     return false;
+  }
 
   if (!state) state = std::make_shared<FindState>();
   state->held = std::move(held);
   state->held_checked = true;
+  state->guarded.reset();
   state->host_dir = std::move(host);
+  state->below_root = below_tree_root(state->host_dir);
   state->mask = attrib_mask;
   state->only_dirs = kind == SearchKind::directories;
   state->names_only = kind == SearchKind::names;
@@ -159,18 +216,54 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     state->label = drive.label;
   // Without wildcards, only a name of dots can match "." or "..".
   bool wild = dos_has_wildcards(last);
+  state->in_tree = wild && within_tree(state->host_dir);
   if (!state->root && (wild || last.find_first_not_of('.') == std::string_view::npos)) {
     for (const char* dot : {".", ".."})
       if (dos_wild_match(last, dot) || last == dot) state->dots.push_back(dot);
   }
 
+  // The longest name whose full DOS path still fits.
+  std::size_t dir_length = full.size() + (full.back() == '\\' ? 0 : 1);
+  std::size_t longest = dir_length < DOS_MAX_PATH ? DOS_MAX_PATH - dir_length : 0;
+  // A link (or an entry the directory does not name the kind of) is looked at:
+  // a link to a directory is never given out. Names of plain files and real
+  // directories cost nothing here.
+  const std::string& host_dir = state->host_dir;
+  std::string where;
+  auto directory_link = [&](const DirName& entry) {
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+    const HeldDir* held_dir = nullptr;
+    if (!entry_dir(*state, held_dir)) return false;  // the read of the entry reports it
+    int at = held_dir ? held_dir->fd : AT_FDCWD;
+    where = held_dir ? entry.name : host_join(host_dir, entry.name);
+    struct stat st {};
+    if (fstatat(at, where.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // The kind is kept in the index, so that the entry is not looked at again.
+    entry.type = static_cast<unsigned char>(IFTODT(st.st_mode));
+    if (!S_ISLNK(st.st_mode)) return false;
+    return fstatat(at, where.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+  };
+  // A temporary file that a copy killed outright left here is removed as the
+  // run reads its trees, so that none outlives the next run.
+  auto leftover_removed = [&](const DirName& entry) {
+    if (!state->in_tree || !may_be_leftover(entry.name.c_str())) return false;
+    const HeldDir* dir = nullptr;
+    if (!entry_dir(*state, dir)) return false;
+    return dir ? remove_if_leftover(dir->fd, entry.name.c_str())
+               : remove_if_leftover(AT_FDCWD, host_join(host_dir, entry.name).c_str());
+  };
   // Takes the names of one case-folding that match.
   auto consider = [&](const std::vector<DirName>& group) {
     for (const DirName& entry : group) {
+      if (leftover_removed(entry)) continue;
       if (!dos_name_fits(entry.name)) {
         rec.left_out.push_back({entry.name, CANNOT_STAND});
+      } else if (entry.name.size() > longest) {
+        rec.left_out.push_back({entry.name, TOO_LONG});
       } else if (group.size() > 1) {
         rec.left_out.push_back({entry.name, ONLY_CASE});
+      } else if (directory_link(entry)) {
+        rec.left_out.push_back({entry.name, DIRECTORY_LINK});
       } else {
         state->matches.push_back(entry);
       }
@@ -188,6 +281,9 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     std::sort(rec.left_out.begin(), rec.left_out.end(),
               [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
   } else if (last != "." && last != "..") {
+    // "NOEXT." is the name NOEXT, as in DOS.
+    if (last.find_first_not_of('.') != std::string_view::npos)
+      while (last.back() == '.') last.remove_suffix(1);
     // One name: a hash probe, whatever the directory's size.
     if (const std::vector<DirName>* found = dir_names_find(*names, last)) consider(*found);
   }

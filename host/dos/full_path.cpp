@@ -32,6 +32,10 @@ bool dos_full_path(std::string_view path, std::string& out) {
       if (part == "..") {
         if (!parts.empty()) parts.pop_back();  // never above the root
       } else if (!part.empty() && part != ".") {
+        // "NOEXT." is the name NOEXT, as in DOS (a pattern such as "*." keeps
+        // its dot: it means names without an extension).
+        if (part.find_first_not_of('.') != std::string_view::npos && !dos_has_wildcards(part))
+          while (part.back() == '.') part.remove_suffix(1);
         parts.push_back(part);
       }
       i = j + 1;

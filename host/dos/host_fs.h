@@ -43,7 +43,7 @@ char dos_upper(char c);
 std::string dos_fold(std::string_view name);
 
 // True when a host name can stand in a DOS path (no \ : * ? " < > | nor
-// control characters).
+// control characters, and no dot or blank at its end but "." and "..").
 bool dos_name_fits(std::string_view name);
 
 // A directory held open, so that its entries are read relative to it. Only
@@ -63,9 +63,11 @@ bool held_dir_current(const HeldDir& dir);
 // backslash allowed) and its index: null `names` when it does not exist (the
 // host path then spelled as dos_host_path spells it). False for an unmapped
 // drive or a component that cannot stand in a DOS path.
-// `held`, when given, receives the directory held open where one is kept.
+// `held`, when given, receives the directory held open where one is kept;
+// `error`, when given, the host error when the directory or one on the way to
+// it could not be read (0 when it is merely not there).
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
-                     std::shared_ptr<HeldDir>* held = nullptr);
+                     std::shared_ptr<HeldDir>* held = nullptr, int* error = nullptr);
 // Forgets every kept path translation.
 void dos_translations_clear();
 // How many directories have been translated afresh, not from a kept
@@ -80,9 +82,11 @@ struct EntryInfo {
   std::uint8_t attrib = 0;
   DosStamp stamp = {};
   std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;  // the host's last-write time
+  bool dir_link = false;      // a link to a directory
 };
 // Reads the entry at `host_path` afresh; `name` decides the hidden bit. False
-// when the entry does not exist. With `dir` (the directory holding the entry,
+// with errno when the entry cannot be read (ENOENT: it does not exist). With `dir` (the directory holding the entry,
 // `name` then a zero-terminated entry name), the entry is read relative to it.
 bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out,
                 const HeldDir* dir = nullptr);

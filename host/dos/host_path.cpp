@@ -100,7 +100,7 @@ std::string dir_key(char drive, const std::vector<std::string_view>& parts, std:
 // their spelling unlooked. Keeps the translation when it can be checked later.
 const DirNames* translate_dir(const std::string& key, const std::string& root,
                               const std::vector<std::string_view>& parts, std::size_t count,
-                              std::string& host, std::shared_ptr<HeldDir>* held) {
+                              std::string& host, std::shared_ptr<HeldDir>* held, int* error) {
   // The epoch first: should the watches on the way be lost while they are
   // set, the epoch has moved on and this translation is never used.
   std::uint64_t epoch = dir_index_path_epoch();
@@ -113,7 +113,15 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
     const DirName* found = nullptr;
     if (exists) {
       DirMark mark;
-      const DirNames* names = dir_index_get(t.host, &mark);
+      int err = 0;
+      const DirNames* names = dir_index_get(t.host, &mark, &err);
+      if (err != 0) {
+        // A directory on the way could not be read: what lies below is unknown.
+        if (error) *error = err;
+        host = host_join(t.host, parts[i]);
+        for (std::size_t k = i + 1; k < count; ++k) host = host_join(host, parts[k]);
+        return nullptr;
+      }
       found = names ? dir_names_resolve(*names, parts[i]) : nullptr;
       checkable = checkable && mark.followed && found && found->type == DT_DIR;
       t.chain.push_back(mark);
@@ -126,7 +134,7 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
     }
   }
   ++translation_count;
-  const DirNames* names = exists ? dir_index_get(t.host, &t.self) : nullptr;
+  const DirNames* names = exists ? dir_index_get(t.host, &t.self, error) : nullptr;
   host = t.host;
   if (names && checkable && count > 0) {
     auto& all = translations();
@@ -156,11 +164,13 @@ std::shared_ptr<HeldDir> held_for(DirTranslation& t) {
 // it does not exist).
 const DirNames* resolve_components(char drive, const std::vector<std::string_view>& parts,
                                    std::size_t count, std::string& host,
-                                   std::shared_ptr<HeldDir>* held = nullptr) {
+                                   std::shared_ptr<HeldDir>* held = nullptr,
+                                   int* error = nullptr) {
+  if (error) *error = 0;
   const std::string& root = drive_table().drives[drive - 'A' + 1].host;
   if (count == 0) {
     host = root;
-    return dir_index_get(host);
+    return dir_index_get(host, nullptr, error);
   }
   std::string key = dir_key(drive, parts, count);
   auto& all = translations();
@@ -177,7 +187,8 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
         }
       }
       DirMark self;
-      const DirNames* names = dir_index_get(t.host, &self);
+      int err = 0;
+      const DirNames* names = dir_index_get(t.host, &self, &err);
       if (names && self.dev == t.self.dev && self.ino == t.self.ino) {
         host = t.host;
         if (held) *held = held_for(t);
@@ -186,19 +197,20 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
     }
     all.erase(it);
   }
-  return translate_dir(key, root, parts, count, host, held);
+  return translate_dir(key, root, parts, count, host, held, error);
 }
 
 }  // namespace
 
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
-                     std::shared_ptr<HeldDir>* held) {
+                     std::shared_ptr<HeldDir>* held, int* error) {
   names = nullptr;
   if (held) held->reset();
+  if (error) *error = 0;
   if (full_dir.size() < 3 || !dos_drive_mapped(full_dir[0] - 'A' + 1)) return false;
   std::vector<std::string_view> parts;
   if (!split_components(full_dir, parts)) return false;
-  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held);
+  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held, error);
   return true;
 }
 

@@ -13,6 +13,50 @@ namespace {
 
 int pending_scan = -1;  // the scan code still owed after a 0
 
+// While a key is read in raw mode, a signal that ends the program (SIGTERM,
+// SIGHUP) first puts the terminal's mode back.
+termios raw_saved{};
+volatile sig_atomic_t raw_active = 0;
+constexpr int RESTORING_SIGNALS[] = {SIGTERM, SIGHUP};
+struct sigaction raw_previous[2];
+
+void restore_then_end(int sig) {
+  if (raw_active) tcsetattr(0, TCSANOW, &raw_saved);
+  raw_active = 0;
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (RESTORING_SIGNALS[k] != sig) continue;
+    sigaction(sig, &raw_previous[k], nullptr);
+    raise(sig);  // the earlier disposition, once this handler returns
+  }
+}
+
+// Installs restore_then_end for the raw read; puts the earlier handlers back.
+class RawModeGuard {
+ public:
+  explicit RawModeGuard(const termios& saved) {
+    raw_saved = saved;
+    struct sigaction sa {};
+    sa.sa_handler = restore_then_end;
+    sigemptyset(&sa.sa_mask);
+    for (std::size_t k = 0; k < 2; ++k) {
+      sigaction(RESTORING_SIGNALS[k], &sa, &raw_previous[k]);
+      if (raw_previous[k].sa_handler == SIG_IGN)
+        sigaction(RESTORING_SIGNALS[k], &raw_previous[k], nullptr);
+    }
+    raw_active = 1;
+  }
+  ~RawModeGuard() {
+    raw_active = 0;
+    for (std::size_t k = 0; k < 2; ++k) {
+      struct sigaction now {};
+      sigaction(RESTORING_SIGNALS[k], nullptr, &now);
+      if (now.sa_handler == restore_then_end) sigaction(RESTORING_SIGNALS[k], &raw_previous[k], nullptr);
+    }
+  }
+  RawModeGuard(const RawModeGuard&) = delete;
+  RawModeGuard& operator=(const RawModeGuard&) = delete;
+};
+
 // Scan codes of the terminal's escape sequences (xterm, the Linux console).
 struct KeySequence {
   const char* text;
@@ -55,6 +99,7 @@ int signal_of(const termios& mode, int c) {
 int read_terminal_key() {
   termios saved{};
   if (tcgetattr(0, &saved) != 0) return read_byte(-1);
+  RawModeGuard guard(saved);
   for (;;) {
     termios raw = saved;
     // The terminal's own signals are off while the key is read, so that the

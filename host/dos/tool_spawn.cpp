@@ -18,6 +18,21 @@ namespace {
 
 unsigned long processes_started = 0;
 
+// The pipe's processes while the interpreter waits for them: a signal that
+// ends the interpreter (SIGTERM, SIGHUP) ends them too, so that none goes on
+// alone.
+constexpr std::size_t MAX_FORWARDED = 64;
+volatile pid_t forward_to[MAX_FORWARDED];
+volatile sig_atomic_t forward_count = 0;
+volatile sig_atomic_t forwarded_signal = 0;
+
+void forward_signal(int sig) {
+  for (sig_atomic_t i = 0; i < forward_count; ++i) kill(forward_to[i], sig);
+  forwarded_signal = sig;
+}
+
+constexpr int FORWARDED_SIGNALS[] = {SIGTERM, SIGHUP};
+
 int status_of(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
@@ -109,6 +124,22 @@ int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* inpu
   ignore.sa_flags = 0;
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
+  forward_count = 0;
+  forwarded_signal = 0;
+  std::size_t held = 0;
+  for (pid_t pid : pids)
+    if (held < MAX_FORWARDED) forward_to[held++] = pid;
+  forward_count = static_cast<sig_atomic_t>(held);
+  struct sigaction forward {};
+  forward.sa_handler = forward_signal;
+  sigemptyset(&forward.sa_mask);
+  for (int sig : FORWARDED_SIGNALS) sigaddset(&forward.sa_mask, sig);
+  struct sigaction old_forwarded[2];
+  for (std::size_t k = 0; k < 2; ++k) {
+    sigaction(FORWARDED_SIGNALS[k], &forward, &old_forwarded[k]);
+    // Ignored before: still ignored, and not passed on.
+    if (old_forwarded[k].sa_handler == SIG_IGN) sigaction(FORWARDED_SIGNALS[k], &old_forwarded[k], nullptr);
+  }
   int last_status = 0;
   bool interrupted = false;
   for (std::size_t i = 0; i < pids.size(); ++i) {
@@ -118,8 +149,16 @@ int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* inpu
     if (WIFSIGNALED(ws) && WTERMSIG(ws) == SIGINT) interrupted = true;
     if (i + 1 == pids.size()) last_status = status_of(ws);
   }
+  forward_count = 0;
+  for (std::size_t k = 0; k < 2; ++k) sigaction(FORWARDED_SIGNALS[k], &old_forwarded[k], nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
+  // The signal that ended the pipe's processes now ends the interpreter, as
+  // it would have at once.
+  if (int sig = forwarded_signal) {
+    forwarded_signal = 0;
+    raise(sig);
+  }
   // A command ended by Ctrl+C ends its caller the same way, as the user meant.
   if (interrupted && old_int.sa_handler == SIG_DFL) raise(SIGINT);
   if (failed_status >= 0) return failed_status;

@@ -99,7 +99,7 @@ class DosCase(unittest.TestCase):
 class Copy(DosCase):
     SPECIAL_NAMES = ["a & touch x", "two  blanks.txt", "100% done.txt", "caret^name.txt",
                      "a&b.txt", "semi;colon,comma=eq+plus.txt", "%PATH%.txt", "^&^.txt",
-                     " leading blank.txt", "trailing blank.txt "]
+                     " leading blank.txt"]
 
     def test_names_with_special_characters_copy_exactly_and_run_nothing(self):
         for name in self.SPECIAL_NAMES:
@@ -113,10 +113,12 @@ class Copy(DosCase):
                 self.assertFalse(os.path.exists(self.path("x")), "a command ran")
         # Quoted pipes and redirections in a name are only a name; host files
         # of such names exist but cannot stand in a DOS path, so are not found.
-        for name in ["a | touch x", "a > x", "a < x"]:
+        # Nor can a name ending in a blank or a dot (DOS would read another name).
+        for name in ["a | touch x", "a > x", "a < x", "a trailing blank ", "a trailing dot."]:
             self.write(name, b"not to be copied")
         for line in ['copy "a | touch x" y', 'copy "a > x" y', 'copy "a < x" y',
-                     'type "a & touch x & b"']:
+                     'type "a & touch x & b"', 'copy "a trailing blank " y',
+                     'copy "a trailing dot." y']:
             with self.subTest(line=line):
                 r = self.run_line(line)
                 self.assertEqual(r.returncode, 1)
@@ -697,6 +699,46 @@ class Fc(DosCase):
         self.assertEqual(r.stdout, b"Comparing files a.bin and b.bin\n"
                                    b"00011170: 70 8F\n00031FFF: FF 41\n"
                                    b"FC: b.bin longer than a.bin\n\n")
+
+
+class SpecialFiles(DosCase):
+    def test_fifos_and_devices_are_never_opened(self):
+        # A FIFO without a writer would hang any open for reading.
+        os.mkfifo(self.path("pipe"))
+        os.symlink("pipe", self.path("pipelink"))
+        os.symlink("/dev/zero", self.path("zero"))
+        self.write("plain.txt", b"plain\n")
+        for name in ("pipe", "pipelink", "zero"):
+            for line, status in (("type %s", 1), ("fc %s plain.txt", 2), ("fc plain.txt %s", 2),
+                                 ("copy %s out", 1), ("xcopy %s out\\", 1)):
+                with self.subTest(line=line % name):
+                    r = self.run_line(line % name)
+                    self.assertEqual(r.returncode, status, r.stderr)
+                    out = self.path("out")
+                    self.assertFalse(os.path.isfile(out) or (os.path.isdir(out) and os.listdir(out)))
+
+
+class TreeRoots(DosCase):
+    def test_the_runs_tree_roots_hold_in_the_interpreters_own_process(self):
+        # As a run hands them on: below C:\A and C:\B no link in a directory
+        # component is followed.
+        os.makedirs(self.path("A"))
+        os.makedirs(self.path("B"))
+        os.makedirs(self.path("outside"))
+        self.write("outside/victim", b"outside")
+        self.write("A/new.txt", b"new")
+        os.symlink(self.path("outside"), self.path("B/d"))
+        for line in ("copy A\\new.txt B\\d\\victim", "copy A\\new.txt B\\d\\fresh.txt",
+                     "xcopy A\\new.txt B\\d\\", "del B\\d\\victim",
+                     "type A\\new.txt > B\\d\\victim"):
+            with self.subTest(line=line):
+                env = self.env()
+                env["KELDAR_TREE_ROOTS"] = "C:\\A|C:\\B"
+                r = subprocess.run([COMMAND, "/c", line], cwd=self.root, env=env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                self.assertNotEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertEqual(self.listing("outside"), ["victim"])
+                self.assertEqual(self.read("outside/victim"), b"outside")
 
 
 if __name__ == "__main__":

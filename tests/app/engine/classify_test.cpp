@@ -98,4 +98,45 @@ TEST_F(EngineClassify, ListingLineOfLargeAndLongNamedFiles) {
             "  archive  tar.gz  5000m 05Jan95 10:30  ==  ARCHIVE  TAR.GZ   12m 05Jan95 10:30\n");
 }
 
+// Host times beyond what a DOS stamp holds come with the first or last stamp;
+// such pairs are ordered by the host times, all others by the DOS words.
+TEST_F(EngineClassify, HostTimesDecideOnlyBeyondTheDosStamps) {
+  constexpr std::uint16_t FIRST_DATE = (1 << 5) | 1;  // 1 Jan 1980
+  constexpr std::uint16_t LAST_DATE = (127 << 9) | (12 << 5) | 31;
+  constexpr std::uint16_t LAST_TIME = (23 << 11) | (59 << 5) | 29;
+  constexpr std::int64_t NS = 1'000'000'000;
+  constexpr std::int64_t Y1975 = 157'766'400 * NS;
+  constexpr std::int64_t Y1979 = 283'996'800 * NS;
+  constexpr std::int64_t Y2150 = 5'680'281'600 * NS;
+  constexpr std::int64_t Y2200 = 7'258'118'400 * NS;
+  struct Row {
+    const char* name;
+    std::uint16_t date1, time1;
+    std::int64_t ns1;
+    std::uint16_t date2, time2;
+    std::int64_t ns2;
+    std::uint16_t expected;
+  };
+  const Row rows[] = {
+      {"1979 against 1975", FIRST_DATE, 0, Y1979, FIRST_DATE, 0, Y1975, SIDE1_NEWER},
+      {"1975 against 1979", FIRST_DATE, 0, Y1975, FIRST_DATE, 0, Y1979, SIDE2_NEWER},
+      {"2200 against 2150", LAST_DATE, LAST_TIME, Y2200, LAST_DATE, LAST_TIME, Y2150, SIDE1_NEWER},
+      {"2150 against 2200", LAST_DATE, LAST_TIME, Y2150, LAST_DATE, LAST_TIME, Y2200, SIDE2_NEWER},
+      {"both 1975", FIRST_DATE, 0, Y1975, FIRST_DATE, 0, Y1975, SAME},
+      {"1975 by a nanosecond", FIRST_DATE, 0, Y1975 + 1, FIRST_DATE, 0, Y1975, SIDE1_NEWER},
+      // In range the words decide, whatever the host times say.
+      {"in range, host times apart", 100, 5, Y1975, 100, 5, Y2200, SAME},
+      {"in range, words apart", 101, 5, Y1975, 100, 5, Y2200, SIDE1_NEWER},
+  };
+  for (const Row& row : rows) {
+    fill(search1, "F.TXT", row.date1, row.time1, 1);
+    fill(search2, "F.TXT", row.date2, row.time2, 1);
+    search1.mtime_ns = row.ns1;
+    search2.mtime_ns = row.ns2;
+    have1 = have2 = 1;
+    handle_entry(side1, side2);
+    EXPECT_EQ(pair_class, row.expected) << row.name;
+  }
+}
+
 }  // namespace

@@ -65,6 +65,16 @@ TEST_F(ResolvePaths, Branches) {
       {"trailing backslash", "C:\\SRC\\", "C:\\EMPTY\\", 0, "C:\\SRC\\*.*", "C:\\EMPTY\\*.*"},
       {"*. stays a pattern although a directory matches", "C:\\*.", "C:\\EMPTY", 0, "C:\\*.",
        "C:\\EMPTY\\*."},
+      // A name with wildcards never names a directory: neither "." (which "*"
+      // matches first), nor another directory, nor one still to be made.
+      {"* matching the dot entries is a pattern", "C:\\SRC\\*", "C:\\DST", 0, "C:\\SRC\\*",
+       "C:\\DST\\*"},
+      {"a wildcard whose first match is a directory", "C:\\SRC\\S*", "C:\\DST", 0, "C:\\SRC\\S*",
+       "C:\\DST\\S*"},
+      {"a wildcard that matches nothing", "C:\\EMPTY\\*.XYZ", "C:\\DST", 0, "C:\\EMPTY\\*.XYZ",
+       "C:\\DST\\*.XYZ"},
+      {"a question mark on side 2", "C:\\SRC", "C:\\DST\\README.T?T", 0, "C:\\SRC\\README.T?T",
+       "C:\\DST\\README.T?T"},
       {"relative paths", "..\\SRC", "SUBDIR", 0, "C:\\SRC\\*.*", "C:\\WORK\\SUBDIR\\*.*"},
       {"dot-dot resolved", "C:\\SRC\\SUB\\..", "C:\\DST\\.", 0, "C:\\SRC\\*.*", "C:\\DST\\*.*"},
       {"a directory found whatever its case", "C:\\SRC", "C:\\Dst", 0, "C:\\SRC\\*.*",
@@ -152,6 +162,34 @@ TEST_F(ResolvePaths, TraceLines) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(r.line), std::string::npos) << r.arg1 << " " << r.arg2 << "\n" << out;
   }
+}
+
+// The directory a run makes is spelled as typed, whichever argument named it;
+// a path that no argument names is left as it is. The current directory is
+// C:\WORK. (typed 1, typed 2, path asked for, spelling given)
+TEST_F(ResolvePaths, TypedSpellingOfTheDirectoriesTheArgumentsName) {
+  struct Row {
+    const char* typed1;
+    const char* typed2;
+    const char* path;
+    const char* expected;
+  } rows[] = {
+      {"C:\\SRC", "newdir", "C:\\WORK\\NEWDIR", "C:\\WORK\\newdir"},
+      {"c:\\Mixed\\Deeper", ".", "C:\\MIXED\\DEEPER", "C:\\Mixed\\Deeper"},
+      {"c:\\Mixed\\Deeper", ".", "C:\\MIXED", "C:\\Mixed"},
+      {"c:\\Mixed\\Deeper\\", ".", "C:\\MIXED\\DEEPER", "C:\\Mixed\\Deeper"},
+      {"c:\\readme.txt", ".", "C:\\README.TXT", "C:\\readme.txt"},
+      // Not a whole component of what was typed, or not typed at all.
+      {"c:\\Mixed\\Deeper", ".", "C:\\MIXED\\DEEP", "C:\\MIXED\\DEEP"},
+      {"c:\\mixed", ".", "C:\\MIXED\\sub", "C:\\MIXED\\sub"},
+      {"C:\\SRC", ".", "D:\\OTHER", "D:\\OTHER"},
+  };
+  for (const Row& r : rows) {
+    path1_typed = r.typed1;
+    path2_typed = r.typed2;
+    EXPECT_EQ(typed_spelling(r.path), r.expected) << r.typed1 << " " << r.path;
+  }
+  path1_typed = path2_typed = ".";
 }
 
 }  // namespace

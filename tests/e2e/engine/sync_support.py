@@ -2,6 +2,7 @@
 an unprivileged user (so that permissions can make a command fail)."""
 
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -20,6 +21,15 @@ ARE_SAME = "\nFile(s) specified are the same\n"
 ARE_DIFFERENT = "\nSome file(s) specified are different\n"
 NEW_HERE = "  ... New file, no version here     <="
 NEW_THERE = "=>  ... New file, no version here"
+
+# The two ways a command line is run: inside the program, and by a process.
+COMMAND_WAYS = ({"KELDAR_INPROCESS": "1"}, {"KELDAR_INPROCESS": "0"})
+
+
+def skipping(path, reason=""):
+    """The warning for a name or directory left alone (without its reason's
+    end when `reason` is empty)."""
+    return "\nWarning: Skipping '%s' (%s" % (path, reason + ")\n" if reason else "")
 
 
 def size_text(n):
@@ -118,10 +128,49 @@ class SyncCase(KeldarCase):
             for name in [dirpath] + [os.path.join(dirpath, n) for n in filenames]:
                 os.chown(name, 65534, 65534, follow_symlinks=False)
 
-    def keldar_unprivileged(self, *args, answers=""):
+    def keldar_unprivileged(self, *args, answers="", env=None):
         """Runs keldar as user nobody when the tests run as root, so that
         permission bits hold (call share_tree first); as the user otherwise."""
-        kw = {"user": 65534} if os.geteuid() == 0 else {}
+        kw = {}
+        if os.geteuid() == 0:
+            kw = {"user": 65534, "group": 65534, "extra_groups": []}
+        e = dict(self.env)
+        e.update(env or {})
         proc = subprocess.run([KELDAR, *args], input=answers.encode(), capture_output=True,
-                              cwd=self.root, env=self.env, timeout=60, **kw)
+                              cwd=self.root, env=e, timeout=60, **kw)
         return Run(proc)
+
+    def keldar_changing(self, *args, steps, env=None):
+        """Runs keldar and, at each step (question, change, answers), waits
+        for `question` on standard error, calls `change()` while the question
+        is open, then answers. Standard input ends after the last step."""
+        e = dict(self.env)
+        e.update(env or {})
+        proc = subprocess.Popen([KELDAR, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, cwd=self.root, env=e)
+        err = b""
+        try:
+            for question, change, answers in steps:
+                deadline = time.time() + 30
+                while question.encode() not in err:
+                    left = deadline - time.time()
+                    ready, _, _ = select.select([proc.stderr], [], [], max(left, 0))
+                    chunk = os.read(proc.stderr.fileno(), 4096) if ready else b""
+                    if not chunk:
+                        proc.kill()
+                        self.fail("no question %r in\n%s" % (question, err.decode("latin-1")))
+                    err += chunk
+                change()
+                proc.stdin.write(answers.encode())
+                proc.stdin.flush()
+            out, rest = proc.communicate(timeout=60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
+        class Done:
+            returncode = proc.returncode
+            stdout = out
+            stderr = err + rest
+        return Run(Done)

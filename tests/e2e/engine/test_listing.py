@@ -2,11 +2,12 @@
 listing (/q) and the compare-only run (/i)."""
 
 import os
+import re
 import time
 import unittest
 
-from sync_support import (ARE_DIFFERENT, ARE_SAME, BANNER, SyncCase, copied, header, line,
-                          stamp)
+from sync_support import (ARE_DIFFERENT, ARE_SAME, BANNER, COMMAND_WAYS, NOW_SAME, SyncCase,
+                          copied, header, line, stamp)
 
 
 class ListingTest(SyncCase):
@@ -28,8 +29,8 @@ class ListingTest(SyncCase):
         t.file("B/sec1.txt", "s", stamp(0, 0))
         t.file("A/sec2.txt", "s", stamp(0, 2))
         t.file("B/sec2.txt", "s", stamp(0, 0))
-        # Hidden files and a name that is a file on one side and a directory
-        # on the other are neither listed nor counted.
+        # Hidden files are neither listed nor counted; a name that is a file
+        # on one side and a directory on the other is warned about instead.
         t.file("A/.hidden", "h", stamp(9))
         t.file("B/.hidden", "h", stamp(0))
         t.file("A/both", "f", stamp(0))
@@ -39,6 +40,8 @@ class ListingTest(SyncCase):
         run = self.run_ok("A", "B", "/i")
 
         expected = (header("C:\\A\\*.*", "C:\\B\\*.*")
+                    + "\nWarning: Skipping 'C:\\A\\both' (a directory on one side, a file on"
+                    " the other)\n"
                     + line(("newer1.txt", 3, stamp(5)), "=>", ("newer1.txt", 4, stamp(0)))
                     + line(("newer2.dat", 1, stamp(0)), "<=", ("newer2.dat", 2, stamp(90)))
                     + line(("only1", 12000, stamp(1)), "", None)
@@ -240,6 +243,49 @@ class CompareOnlyTest(SyncCase):
             with self.subTest(opts=opts):
                 run = self.run_ok("A", "B", "/i", "/s", *opts)
                 self.assertEqual((run.out, run.err), (plain.out, plain.err))
+
+
+class BeyondDosStampsTest(SyncCase):
+    """Times that a DOS stamp cannot hold (before 1980, after 2107) all show
+    as the first or last stamp; such a pair is ordered by the host times."""
+
+    def test_pairs_beyond_the_stamps_are_ordered_by_the_host_times(self):
+        def at(year, month=1, day=1, hour=0, minute=0, second=0):
+            return time.mktime((year, month, day, hour, minute, second, 0, 0, -1))
+        rows = [
+            # (name, side 1 time, side 2 time, mark)
+            ("past1", at(1975), at(1979), "<="),
+            ("past2", at(1979), at(1975), "=>"),
+            ("future1", at(2200), at(2150), "=>"),
+            ("future2", at(2150), at(2200), "<="),
+            ("edge", at(1979, 12, 31, 23, 59, 59), at(1980), "<="),
+            ("lastedge", at(2107, 12, 31, 23, 59, 58), at(2108), "<="),
+            ("equal", at(1970), at(1970), "=="),
+            ("inrange", at(1990), at(1975), "=>"),
+        ]
+        for way in COMMAND_WAYS:
+            with self.subTest(way=way):
+                self.reset_sides()
+                for name, t1, t2, _ in rows:
+                    self.tree.file("A/%s.txt" % name, "side 1 " + name, t1)
+                    self.tree.file("B/%s.txt" % name, "side 2 " + name, t2)
+                run = self.run_ok("A", "B", "/i")
+                marks = {}
+                for text in run.out.splitlines():
+                    found = re.match(r"  (\w+) .*  (<=|==|=>)  ", text)
+                    if found:
+                        marks[found.group(1)] = found.group(2)
+                self.assertEqual(marks, {name: mark for name, _, _, mark in rows}, run)
+
+                run = self.run_ok("A", "B", "/y", env=way)
+                self.assertTrue(run.out.endswith(NOW_SAME), run)
+                for name, t1, t2, mark in rows:
+                    winner = {"=>": "side 1 ", "<=": "side 2 ", "==": None}[mark]
+                    for side in ("A", "B"):
+                        data = self.tree.read("%s/%s.txt" % (side, name))
+                        expected = (winner or ("side 1 " if side == "A" else "side 2 ")) + name
+                        self.assertEqual(data, expected.encode(), (side, name))
+                self.assertTrue(self.run_ok("A", "B", "/i").out.endswith(ARE_SAME))
 
 
 if __name__ == "__main__":

@@ -64,6 +64,38 @@ class MissingDirectoryTest(SyncCase):
                     run)
                 self.assertNotIn("one", run.out)
 
+    def test_a_side_that_is_not_there_is_never_the_same(self):
+        """The only difference is a directory that is missing on one side,
+        declined or never offered. (arguments, answers, verdict)"""
+        self.tree.dir("A/empty")
+        cases = [
+            (("A", "NEW"), "n", STILL_DIFFERENT),
+            (("NOPE", "B"), "n", STILL_DIFFERENT),
+            (("NOPE", "B", "/f"), "", STILL_DIFFERENT),
+            (("NOPE", "B", "/f", "/y"), "", STILL_DIFFERENT),
+            (("A", "NEW", "/i"), "", ARE_DIFFERENT),
+            (("NOPE", "B", "/i"), "", ARE_DIFFERENT),
+            (("A", "B", "/s"), "n", STILL_DIFFERENT),
+            (("A", "B", "/s", "/i"), "", ARE_DIFFERENT),
+        ]
+        for args, answers, verdict in cases:
+            with self.subTest(args=args):
+                run = self.run_ok(*args, answers=answers)
+                self.assertTrue(run.out.endswith(verdict), run)
+                self.assertEqual(sorted(os.listdir(self.root)), ["A", "B"])
+                self.assertEqual(os.listdir(self.tree.path("B")), [])
+
+    def test_side2_dots_are_traced_when_side1_is_missing(self):
+        self.tree.file("B/f.txt", "f", stamp(1))
+        for args, answers in ((("/i",), ""), ((), "n"), (("/f",), ""), (("/f", "/y"), "")):
+            with self.subTest(args=args):
+                run = self.run_ok("NOPE", "B", "/l", *args, answers=answers)
+                out = re.sub(r"<DIRHID> \S+ \d\d:\d\d\n", "<DIRHID>\n", run.out)
+                self.assertEqual(out.count(dots("C:\\B")), 1, run)
+                self.assertNotIn("C:\\NOPE\\. <DIRHID>", out)
+        run = self.run_ok("A", "B", "/l", "/i")
+        self.assertNotIn("C:\\B\\. <DIRHID>", run.out)
+
     def test_root_is_never_offered(self):
         self.tree.file("A/one.txt", "1", stamp(1))
         run = self.run_ok("A", "C:\\", "/i")

@@ -3,12 +3,14 @@ offer of the documentation, options, path refusals, the console prompt, the
 run driver's warnings, passes and verdicts, and the command runner."""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from keldar_e2e import BUILD, DOS_DIR, SOURCE, KeldarCase, stamp  # noqa: E402
+from keldar_e2e import KELDAR as KELDAR_PROGRAM  # noqa: E402
 
 USAGE = (
     "\nCopies new or more recent from one directory to another in both\n"
@@ -125,6 +127,18 @@ class Usage(FrontCase):
                 r = self.keldar("/b", answers="y", env={"KELDAR_PATH": path})
                 self.assertEqual((r.code, r.out, r.err), (0, USAGE + SEE_DOC, "\n"), r)
 
+    def test_help_and_version_as_typed_on_a_linux_terminal(self):
+        path = self.tools_with_doc()
+        self.tree.file("A/X.TXT", "x")
+        for answers, out, err in (("n", USAGE, MORE_INFO + "n\r\n\n"),
+                                  ("y", USAGE + DOC_TEXT, MORE_INFO + "y\r\n")):
+            with self.subTest(answers=answers):
+                r = self.keldar("--help", answers=answers, env={"KELDAR_PATH": path})
+                self.assertEqual((r.code, r.out, r.err), (0, out, err), r)
+        r = self.keldar("--version", answers="yyy")
+        self.assertEqual((r.code, r.out, r.err), (0, "KELDAR 4.0\n", "\n"), r)
+        self.assertEqual(sorted(os.listdir(self.root)), ["A", "_tools"])
+
     def test_documentation_found_in_the_current_directory_first(self):
         path = self.tools_with_doc()
         self.tree.file("KELDAR.DOC", "local doc\r\n")
@@ -171,6 +185,44 @@ class PathRefusals(FrontCase):
             "There is no directory Q:\\NEW, create it? [yn!]y\r\n"
             "Cannot create directory 'Q:\\NEW'\n\n"), r)
 
+    def test_a_wildcard_that_matches_the_dot_entries_is_a_pattern(self):
+        """C:\\A\\* is the directory C:\\A with the pattern *, not a directory
+        named "*", whether or not anything but "." and ".." matches."""
+        for files in ({"A/NOEXT": "n"}, {}):
+            with self.subTest(files=files):
+                self.tearDown()
+                self.setUp()
+                self.tree.dir("A")
+                self.tree.dir("B")
+                for rel, data in files.items():
+                    self.tree.file(rel, data, mtime=stamp(1))
+                r = self.keldar("C:\\A\\*", "C:\\B", "/y")
+                self.assertEqual(r.code, 0, r)
+                self.assertTrue(r.out.startswith(
+                    "\n    %-32s..   %s\n\n" % ("C:\\A\\*", "C:\\B\\*")), r)
+                self.assertNotIn("There is no directory", r.err)
+                self.assertEqual(sorted(os.listdir(self.tree.path("B"))), sorted(
+                    rel[2:] for rel in files))
+
+    def test_a_new_directory_gets_the_spelling_typed(self):
+        """What the program shows is upper case; the directory made on the
+        host is spelled as typed. (argument, shown, made)"""
+        self.tree.dir("Work")
+        self.tree.file("A/ONE.TXT", "one\r\n", mtime=stamp(1))
+        rows = [
+            ("newdir", "C:\\NEWDIR", "newdir"),
+            ("C:\\Mixed Case", "C:\\MIXED CASE", "Mixed Case"),
+            ("work\\New", "C:\\WORK\\NEW", "Work/New"),
+            ("c:\\work\\a.b\\", "C:\\WORK\\A.B", "Work/a.b"),
+        ]
+        for arg, shown, made in rows:
+            with self.subTest(arg=arg):
+                r = self.keldar("C:\\A", arg, "/s", "/y")
+                self.assertEqual(r.code, 0, r)
+                self.assertIn("\n ...directory %s created\n" % shown, r.out, r)
+                self.assertEqual(self.tree.read(made + "/ONE.TXT"), b"one\r\n")
+                self.assertTrue(r.out.endswith(NOW_SAME), r)
+
     def test_trace_of_the_resolution(self):
         self.two_new_files()
         r = self.keldar("C:\\A", "C:\\B", "/l", "/i")
@@ -211,6 +263,21 @@ class Driver(FrontCase):
                 r = self.keldar("C:\\A", "C:\\B", answers=answers)
                 self.assertEqual(r.code, 0, r)
                 self.assertTrue(r.out.endswith(STILL_DIFFERENT), r)
+
+    def test_notes_on_standard_error_follow_the_listing_in_one_stream(self):
+        """With both streams in one pipe, the text/data note comes after the
+        listing line and before its questions."""
+        self.tree.file("A/F.TXT", "new\r\nline\r\n", mtime=stamp(5))
+        self.tree.file("B/F.TXT", "old\r\nline\r\n", mtime=stamp(1))
+        env = dict(self.env)
+        proc = subprocess.run([KELDAR_PROGRAM, "C:\\A", "C:\\B", "/d"], input=b"nn",
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=self.root,
+                              env=env, timeout=60)
+        both = proc.stdout.decode("latin-1")
+        listed = both.find("  F        TXT")
+        note = both.find("(These are text files.)")
+        question = both.find("Compare C:\\A\\F.TXT with C:\\B\\F.TXT? [yn!]")
+        self.assertTrue(0 <= listed < note < question, both)
 
     def test_quiet_has_no_checking_pass(self):
         self.two_new_files()

@@ -68,8 +68,8 @@ TEST_F(DosFindKinds, NamesOnlyReadNoEntry) {
 }
 
 TEST_F(DosFindKinds, DirectoriesOnly) {
-  // Links are judged by what they point to; hidden ones are given as the mask allows.
-  EXPECT_EQ(walk(dirs_first, "C:\\k\\*.*"), (Names{".", "..", ".hid", "dirlink", "sub"}));
+  // A link to a directory is left out; hidden ones are given as the mask allows.
+  EXPECT_EQ(walk(dirs_first, "C:\\k\\*.*"), (Names{".", "..", ".hid", "sub"}));
   FindRecord rec;
   EXPECT_NE(dos_find_first_dir("C:\\k\\*.*", 0, rec), 0) << "no directory passes mask 0";
   EXPECT_NE(dos_find_first_dir("C:\\k\\FILE", ATTR_ALL_KINDS, rec), 0);

@@ -80,12 +80,18 @@ TEST_F(DosFind, AttributesOfEachKind) {
       {".dotfile", ATTR_HIDDEN, 0},
       {"ro", ATTR_READONLY, 0},
       {"sub", ATTR_DIRECTORY, 0},
-      {"dirlink", ATTR_DIRECTORY, 0},
       {"filelink", 0, 5},
       {"broken", ATTR_SYSTEM, 0},
       {"fifo", ATTR_SYSTEM, 0},
       {"sock", ATTR_SYSTEM, 0},
   };
+  // A link to a directory is never given out: it is left out, with its reason.
+  FindRecord link_rec;
+  EXPECT_FALSE(find_one("C:\\k\\dirlink", link_rec));
+  ASSERT_EQ(link_rec.left_out.size(), 1u);
+  EXPECT_EQ(link_rec.left_out[0].name, "dirlink");
+  EXPECT_EQ(link_rec.left_out[0].reason, "link to a directory");
+  EXPECT_EQ(link_rec.error, 0);
   for (const Case& c : cases) {
     FindRecord rec;
     ASSERT_TRUE(find_one(std::string("C:\\k\\") + c.name, rec)) << c.name;
@@ -176,9 +182,10 @@ TEST_F(DosFind, LinkLoopIsDetectable) {
   make_dir("a/b");
   ASSERT_EQ(symlink("..", host("a/b/up").c_str()), 0);
   ASSERT_EQ(symlink(root.c_str(), host("a/top").c_str()), 0);
+  // The search never gives the looping link out; the paths still tell the loop.
   FindRecord rec;
-  ASSERT_TRUE(find_one("C:\\a\\b\\up", rec));
-  EXPECT_EQ(rec.attrib, ATTR_DIRECTORY);
+  EXPECT_FALSE(find_one("C:\\a\\b\\up", rec));
+  EXPECT_TRUE(left_out(rec, "up"));
   EXPECT_TRUE(dos_same_directory("C:\\a\\b\\up", "C:\\A"));
   EXPECT_FALSE(dos_same_directory("C:\\a\\b", "C:\\A"));
   EXPECT_TRUE(dos_dir_on_own_path("C:\\a\\b\\up"));
