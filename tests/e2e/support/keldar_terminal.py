@@ -68,8 +68,8 @@ BOX_ROWS = {"B": 11, "C": 12, "D": 13, "E": 14, "F": 15, "I": 16, "N": 17,
 
 
 class FormCase(TerminalCase):
-    """A TerminalCase for the windowed form, with a file in the root (so that
-    "*.*" names a directory that has one)."""
+    """A TerminalCase for the windowed form. The root has a file in it: "*.*"
+    names that file's directory."""
 
     def setUp(self):
         super().setUp()
