@@ -1,10 +1,12 @@
 // What the pieces of the windowed menu mode give each other: the message box,
 // the wait for a key or click and the results bar (results_bar.cpp,
-// report_box.cpp), and the help and documentation viewers (help_viewer.cpp,
-// doc_viewer.cpp). Not for use outside menu/.
+// report_box.cpp), the bars of buttons under the results (button_bar.cpp),
+// and the help and documentation viewers (help_viewer.cpp, doc_viewer.cpp).
+// Not for use outside menu/.
 #pragma once
 
 struct Window;
+struct ControlItem;
 
 // The message box: the formatted message (at most 259 characters) in a small
 // centred window until a key or click; then passed to trace with a line feed.
@@ -16,6 +18,35 @@ void wait_key_or_click();
 // The results scroll keys over `view` (Up, Down, PgUp, PgDn, Home, End):
 // true when `key` was one of them and the view was moved (or could not move).
 bool results_scroll_key(Window* view, int key);
+
+// A bar of buttons in a window of its own under the results window: the
+// question bar and the results bar.
+struct BarButton {
+  const char* label;
+  int column;
+  int key;  // the key the button stands for
+};
+constexpr int BAR_MOST_BUTTONS = 5;
+struct ButtonBar {
+  Window* window = nullptr;  // null when it could not be opened (reported)
+  const BarButton* buttons = nullptr;
+  int count = 0;
+  ControlItem* items[BAR_MOST_BUTTONS] = {};
+  int focus = 0;
+};
+// Opens the bar with `text` (code page 437; null for none) on its first row
+// and the buttons (count of them, at most BAR_MOST_BUTTONS) on its second,
+// the first in focus, and shows the pointer.
+ButtonBar bar_open(const BarButton* buttons, int count, const char* text);
+// Waits for the next key the bar does not take itself: the results scroll
+// keys over `view`, the focus moves and F1 (the topic "buttwd") are taken
+// here; Enter and Space give the key of the button in focus.
+int bar_next_key(ButtonBar& bar, Window* view);
+// The bell for a key that means nothing to the bar (a mouse report or a
+// break mark rings nothing).
+void bar_refuse(int key);
+// Hides the pointer and closes the bar's window.
+void bar_close(ButtonBar& bar);
 
 // The results bar (" ~Esc~=Exit ", " ~F1~=Help ") under `view`: scroll keys,
 // focus moves, F1 for the topic "buttwd"; returns when the user closes it.

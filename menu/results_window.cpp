@@ -54,11 +54,6 @@ int plain_console_key() {
 }
 
 // Closes the bar and its pointer.
-void close_bar(Window* bar) {
-  pointer_hide();
-  if (bar != nullptr) window_close(bar);
-}
-
 }  // namespace
 
 void results_create() {
@@ -159,55 +154,20 @@ bool results_scroll_key(Window* view, int key) {
 
 void results_bar_run(Window* view) {
   ScreenNow shown;
-  winlib_set(SET_WINDOW_ATTR, 0x07);
-  Window* bar = window_open(2, 21, 74, 3);
-  if (bar == nullptr) report("Unable to open button window");
-  pointer_show();
-  struct Button {
-    const char* label;
-    int column;
-    int key;
-  };
-  static constexpr Button BUTTONS[2] = {{" ~Esc~=Exit ", 22, KEY_ESC}, {" ~F1~=Help ", 42, KEY_F1}};
-  ControlItem* items[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    items[i] = button_add(bar, BUTTONS[i].label, BUTTONS[i].column, 1, BUTTONS[i].key, 0);
-    if (bar != nullptr && items[i] == nullptr) fatal("Can't add control item %d", i);
-  }
-  int focus = 0;
-  auto show_focus = [&](int to) {
-    for (int i = 0; i < 2; ++i) {
-      if (items[i] == nullptr) continue;
-      item_set_property(items[i], PROP_FOCUSED, i == to ? 1 : 0, 1);
-      item_set_property(items[i], PROP_ATTR_FIRST + BATTR_HOTKEY, i == to ? 0x3F : 0x7F, 1);
-    }
-    focus = to;
-  };
-  show_focus(0);
+  static constexpr BarButton BUTTONS[2] = {{" ~Esc~=Exit ", 22, KEY_ESC},
+                                           {" ~F1~=Help ", 42, KEY_F1}};
+  ButtonBar bar = bar_open(BUTTONS, 2, nullptr);
   try {
     for (;;) {
-      InputEvent event;
-      int key = menu_next_event(&event);
-      if (results_scroll_key(view, key)) continue;
-      const int to = bar_focus_move(focus, 2, key);
-      if (to >= 0) {
-        show_focus(to);
-        continue;
-      }
-      if (key == 13 || key == ' ') key = BUTTONS[focus].key;
-      if (key == KEY_F1) {
-        help_show_topic("buttwd");
-        continue;
-      }
+      const int key = bar_next_key(bar, view);
       if (key == KEY_ESC) break;
-      if (is_mouse_code(key) || key == KEY_BREAK_MARK) continue;
-      menu_bell_once();
+      bar_refuse(key);
     }
   } catch (...) {
-    close_bar(bar);
+    bar_close(bar);
     throw;
   }
-  close_bar(bar);
+  bar_close(bar);
 }
 
 void run_and_show() {

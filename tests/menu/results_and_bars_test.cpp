@@ -1,5 +1,5 @@
 // The results window's scroll keys, the question bar's answers by key, focus
-// and click, and the message box as it stands on the screen, on the headless
+// and click, the results bar's keys, and the message box as it stands on the screen, on the headless
 // PC.
 #include <gtest/gtest.h>
 
@@ -133,6 +133,38 @@ TEST_F(MenuScreen, TheMessageBoxIsCentredOnRowElevenUntilAKey) {
   const std::string row10 = screens[0].substr(11 * 81, 80);
   EXPECT_EQ(row10.substr(22, 36).find_first_not_of(' '), std::string::npos);
   EXPECT_FALSE(front.shows(message));  // closed after the key
+}
+
+TEST_F(MenuScreen, TheResultsBarClosesOnlyOnEsc) {
+  struct Case {
+    std::vector<std::uint16_t> keys;
+    int top_after;  // the results view's first row once the bar is closed
+  };
+  // Stray keys and the scroll keys leave the bar open; Enter and Space press
+  // the button in focus, and the focus moves wrap between the two buttons.
+  const Case cases[] = {
+      {{27}, 0},
+      {{'x', 'y', 27}, 0},
+      {{13}, 0},
+      {{9, 9, ' '}, 0},
+      {{SHIFT_TAB, KEY_RIGHT, KEY_LEFT, KEY_LEFT, 13}, 0},
+      {{KEY_DOWN, KEY_DOWN, KEY_UP, 27}, 1},
+      {{KEY_END, 27}, 382},
+  };
+  for (const Case& c : cases) {
+    window_scroll_view(menu_state.results, SCROLL_UP, top());
+    ASSERT_EQ(top(), 0);
+    front.call([&] { screens.push_back(front.row_text(22)); });
+    for (std::uint16_t key : c.keys) front.key(key);
+    results_bar_run(menu_state.results);
+    EXPECT_EQ(front.actions_left(), 0u) << "closed before its last key: " << c.keys.size();
+    EXPECT_EQ(top(), c.top_after) << c.keys.size();
+    // Its buttons were shown, and the bar is gone again.
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens.back().substr(24, 9), " Esc=Exit") << screens.back();
+    EXPECT_EQ(screens.back().substr(44, 8), " F1=Help") << screens.back();
+    EXPECT_EQ(front.row_text(22).find("Esc=Exit"), std::string::npos);
+  }
 }
 
 }  // namespace

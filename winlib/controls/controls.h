@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "winlib/input/input.h"
 #include "winlib/screen/screen.h"
@@ -469,6 +470,12 @@ int help_load_builtin(const char* const* lines);
 int help_read_line(char* buffer, int size);
 // The class of a line; a topic line is rewritten in place to the bare name.
 int help_classify_line(char* line);
+// Reads at most `limit` characters of a DOS text file into buffer (limit + 1
+// bytes, NUL-terminated), up to and including a line feed: a carriage return
+// before a line feed is dropped, and Ctrl+Z ends the file (it is left unread,
+// so every later read ends there too). The number of characters read; 0 at
+// the end of the file.
+int dos_text_read(std::FILE* file, char* buffer, int limit);
 // The open file's index in file order, or null when no file is open.
 const HelpTopic* help_topics();
 // The built-in index in table order, or null.

@@ -100,38 +100,16 @@ int help_classify_line(char* line) {
   return std::strcmp(line, "end") == 0 ? HELP_LINE_END : HELP_LINE_TOPIC;
 }
 
-// The file is read as DOS text: a carriage return before a line feed is
-// dropped and Ctrl+Z ends the file. A last line that ends at the end of the
-// file without a line feed still counts as a line.
+// A last line that ends at the end of the file without a line feed still
+// counts as a line; one that fills the limit without a line feed does not.
 int help_read_line(char* buffer, int size) {
   std::FILE* file = help_file_state.file;
   if (file == nullptr || buffer == nullptr || size <= 0) return HELP_LINE_UNREADABLE;
   int limit = help_screen_columns() - 1;
   if (limit > size - 1) limit = size - 1;
-  int n = 0;
-  bool line_feed = false, at_end = false;
-  while (n < limit) {
-    int c = std::fgetc(file);
-    if (c == EOF || c == 0x1A) {
-      if (c == 0x1A) std::ungetc(c, file);
-      at_end = true;
-      break;
-    }
-    if (c == '\r') {
-      const int next = std::fgetc(file);
-      if (next == '\n') {
-        c = '\n';
-      } else if (next != EOF) {
-        std::ungetc(next, file);
-      }
-    }
-    buffer[n++] = static_cast<char>(c);
-    if (c == '\n') {
-      line_feed = true;
-      break;
-    }
-  }
-  buffer[n] = '\0';
+  const int n = dos_text_read(file, buffer, limit);
+  const bool line_feed = n > 0 && buffer[n - 1] == '\n';
+  const bool at_end = !line_feed && n < limit;
   if (n == 0 || (!line_feed && !at_end)) return HELP_LINE_UNREADABLE;
   if (line_feed) buffer[n - 1] = '\0';
   return help_classify_line(buffer);

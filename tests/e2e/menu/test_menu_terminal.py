@@ -4,14 +4,13 @@ questions, the /B run, the break key, the immediate run, leaving, and no
 terminal at all."""
 
 import os
-import shutil
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from keldar_e2e import KELDAR, KeldarCase, stamp  # noqa: E402
+from keldar_e2e import KELDAR, stamp  # noqa: E402
+from keldar_terminal import FormCase  # noqa: E402
 
 # The form at start in the root of drive C: (the date and time left out).
 FORM = [
@@ -42,111 +41,8 @@ FORM = [
     "╚══════════════════════════════════  ↑↓→←  ══════════════════════════════════╝",
 ]
 
-BOX_ROWS = {"B": 11, "C": 12, "D": 13, "E": 14, "F": 15, "I": 16, "N": 17,
-            "O": 11, "Q": 12, "R": 13, "S": 14, "W": 15, "Y": 16}
 
-
-@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
-class MenuCase(KeldarCase):
-    def setUp(self):
-        super().setUp()
-        self.socket = "keldar-menu-%d-%d" % (os.getpid(), id(self))
-        self.status_file = os.path.join(self.root, "_status")
-        self.env["TERM"] = "xterm-256color"
-        # A root with a file in it: "*.*" names that file's directory.
-        self.tree.file("ROOT.TXT", "root\r\n", mtime=stamp(0))
-
-    def tearDown(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-        super().tearDown()
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True,
-                              env=self.env)
-
-    def start(self, *args, cwd=None):
-        # A small Python parent outlives Ctrl+C and writes the exit status.
-        runner = (
-            "import signal, subprocess, sys\n"
-            "signal.signal(signal.SIGINT, lambda *a: None)\n"
-            "r = subprocess.run(sys.argv[2:])\n"
-            "open(sys.argv[1], 'w').write(str(r.returncode))\n"
-            "signal.pause()\n")
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c",
-                  cwd or self.root, sys.executable, "-c", runner, self.status_file, KELDAR, *args)
-        self.tmux("set-option", "-g", "status", "off")
-        self.tmux("resize-window", "-t", "0", "-x", "80", "-y", "25")
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p").stdout
-
-    def lines(self):
-        return (self.screen().split("\n") + [""] * 25)[:25]
-
-    def keys(self, *keys):
-        for key in keys:
-            self.tmux("send-keys", key)
-
-    def literal(self, text):
-        self.tmux("send-keys", "-l", text)
-
-    def click(self, column, row):
-        """A left click on a screen cell (from 0), as the terminal reports it."""
-        self.literal("\x1b[<0;%d;%dM" % (column + 1, row + 1))
-        self.literal("\x1b[<0;%d;%dm" % (column + 1, row + 1))
-
-    def wait_for(self, condition, what, timeout=10.0):
-        if isinstance(condition, str):
-            text = condition
-            condition = lambda: text in self.screen()  # noqa: E731
-        end = time.time() + timeout
-        while time.time() < end:
-            if condition():
-                return self.screen()
-            time.sleep(0.03)
-        self.fail("timed out waiting for %s; screen:\n%s" % (what, self.screen()))
-
-    def status(self, timeout=10.0):
-        end = time.time() + timeout
-        while time.time() < end:
-            if os.path.exists(self.status_file):
-                with open(self.status_file) as f:
-                    text = f.read().strip()
-                if text:
-                    return int(text)
-            time.sleep(0.05)
-        self.fail("the program did not end; screen:\n%s" % self.screen())
-
-    def flag(self, name):
-        return self.tmux("display-message", "-p", "#{%s}" % name).stdout.strip()
-
-    def form_shown(self):
-        return self.wait_for(lambda: "F10=Go" in self.screen() and "/B  Run" in self.screen(),
-                             "the form")
-
-    def ticked(self, letter):
-        row = self.lines()[BOX_ROWS[letter]]
-        at = row.find("/" + letter + "  ")
-        return row[at - 4:at - 1] == "[X]"
-
-    def wait_ticked(self, letter, state=True):
-        self.wait_for(lambda: self.ticked(letter) == state,
-                      "box %s %s" % (letter, "ticked" if state else "clear"))
-
-    def to_boxes(self):
-        """From the start (cursor in dr1) to box B: Tab through the fields, then Down."""
-        self.form_shown()
-        self.keys("Tab", "Tab", "Tab", "Tab", "Down")
-
-    def leave(self):
-        """Esc on the form, then a key at the any-key line: status 0."""
-        self.keys("Escape")
-        self.wait_for("Any key or click", "the any-key line")
-        self.literal("x")
-        self.assertEqual(self.status(), 0)
-
-
-class Form(MenuCase):
+class Form(FormCase):
     def test_screen_as_built(self):
         self.start()
         self.form_shown()
@@ -157,7 +53,7 @@ class Form(MenuCase):
                 self.assertEqual(lines[row], want, "row %d" % row)
         self.assertRegex(lines[1], r"^║ KELDAR 4\.0 +[ 0-9]\d[A-Z][a-z]{2}\d+ \d\d:\d\d ║$")
         # Colours: the frame bright cyan, the banner yellow, the full paths green.
-        escaped = self.tmux("capture-pane", "-p", "-e").stdout.split("\n")
+        escaped = self.term.escaped().split("\n")
         self.assertRegex(escaped[0], "\x1b\\[96m(\x1b\\[40m)?╔")
         self.assertRegex(escaped[1], "\x1b\\[93m(\x1b\\[40m)? ?KELDAR 4\\.0")
         self.assertRegex(escaped[5], "\x1b\\[32m(\x1b\\[40m)?In full: C:")
@@ -171,11 +67,7 @@ class Form(MenuCase):
         self.tree.dir("DATA")
         self.start()
         self.form_shown()
-        self.keys("Tab")
-        self.literal("\\WORK")
-        self.keys("Tab", "Tab")
-        self.literal("data")
-        self.keys("Tab")
+        self.type_paths("\\WORK", "data")
         self.wait_for("In full: C:\\data\\*.*", "side 2 in full")
         self.assertIn("In full: C:\\work\\*.*", self.lines()[5])
         # A drive that does not exist: the message on the second line.
@@ -202,13 +94,10 @@ class Form(MenuCase):
         self.assertEqual(lines[6], FORM[6])
         self.assertEqual(lines[10], FORM[10])
 
-    def cursor(self):
-        return self.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}").stdout.strip()
-
     def test_focus_moves_and_ticking_by_key(self):
         self.start()
         self.form_shown()
-        self.wait_for(lambda: self.cursor() == "9,4", "the cursor in dr1")
+        self.wait_for(lambda: self.term.cursor() == "9,4", "the cursor in dr1")
         # Up in dr1 reaches the Esc button; a small c ticks C (no field has c).
         self.keys("Up")
         self.literal("c")
@@ -220,7 +109,7 @@ class Form(MenuCase):
         self.wait_ticked("O")
         # Right from S wraps to dr1, whose editor takes the cursor.
         self.keys("Down", "Down", "Down", "Right")
-        self.wait_for(lambda: self.cursor() == "9,4", "the cursor back in dr1")
+        self.wait_for(lambda: self.term.cursor() == "9,4", "the cursor back in dr1")
         # Left from D reaches dr1 too; S then ticks by its letter.
         self.keys("Up")
         self.literal("S")
@@ -229,7 +118,7 @@ class Form(MenuCase):
         self.wait_ticked("S", False)
         # A small b goes to the field dir2 and ticks nothing.
         self.literal("b")
-        self.wait_for(lambda: self.cursor() == "14,8", "the cursor in dir2")
+        self.wait_for(lambda: self.term.cursor() == "14,8", "the cursor in dir2")
         for letter in "BCO":
             self.assertTrue(self.ticked(letter), letter)
         for letter in "DEFINQRSWY":
@@ -250,15 +139,15 @@ class Form(MenuCase):
         self.assertTrue(self.ticked("D"))
         # A click on a path row goes to that field's editor.
         self.click(30, 8)
-        self.wait_for(lambda: self.cursor() == "14,8", "the cursor in dir2")
+        self.wait_for(lambda: self.term.cursor() == "14,8", "the cursor in dir2")
         # While a field is edited, a click on another field's input goes there.
         self.click(10, 4)
-        self.wait_for(lambda: self.cursor().endswith(",4"), "the cursor in dr1")
+        self.wait_for(lambda: self.term.cursor().endswith(",4"), "the cursor in dr1")
 
     def test_f1_topics_of_a_field_a_box_a_button_and_the_help_button(self):
         self.start()
         self.form_shown()
-        self.wait_for(lambda: self.cursor() == "9,4", "the cursor in dr1")
+        self.wait_for(lambda: self.term.cursor() == "9,4", "the cursor in dr1")
         # (keys to the item, then F1 or Enter) and a line of the topic shown.
         steps = [
             ([], "F1", "The drive of the first side"),
@@ -294,9 +183,9 @@ class Form(MenuCase):
     def test_a_small_terminal_gets_the_message_then_the_form(self):
         self.start()
         self.form_shown()
-        self.tmux("resize-window", "-t", "0", "-x", "70", "-y", "20")
+        self.term.resize(70, 20)
         self.wait_for("The terminal is too small", "the size message")
-        self.tmux("resize-window", "-t", "0", "-x", "80", "-y", "25")
+        self.term.resize(80, 25)
         self.wait_for(lambda: self.lines()[4].startswith("║ Path1  C:"), "the form again")
         self.assertEqual(self.lines()[24], FORM[24])
 
@@ -308,7 +197,7 @@ class Form(MenuCase):
         self.assertLess(time.time() - started, 5)
 
 
-class Runs(MenuCase):
+class Runs(FormCase):
     def setUp(self):
         super().setUp()
         self.tree.file("A/ONE.TXT", "one\r\n", mtime=stamp(1))
@@ -316,18 +205,14 @@ class Runs(MenuCase):
         self.tree.file("A/TWO.TXT", "two\r\n", mtime=stamp(3))
         self.tree.dir("B")
 
-    def type_paths(self):
+    def type_a_and_b(self):
         self.form_shown()
-        self.keys("Tab")
-        self.literal("\\A")
-        self.keys("Tab", "Tab")
-        self.literal("\\B")
-        self.keys("Tab")
+        self.type_paths("\\A", "\\B")
         self.wait_for("In full: C:\\b\\*.*", "the paths")
 
     def test_go_with_i_changes_nothing_and_the_form_comes_back(self):
         self.start()
-        self.type_paths()
+        self.type_a_and_b()
         self.keys("Down")
         self.literal("i")
         self.wait_ticked("I")
@@ -351,7 +236,7 @@ class Runs(MenuCase):
 
     def test_prompted_run_answered_y_n_and_auto(self):
         self.start()
-        self.type_paths()
+        self.type_a_and_b()
         self.keys("F10")
         self.wait_for("Copy C:\\A\\ONE.TXT", "the first question")
         self.assertNotIn("[yn!]", self.screen())
@@ -368,7 +253,7 @@ class Runs(MenuCase):
 
     def test_click_answers_and_esc_in_the_bar_abandons_the_run(self):
         self.start()
-        self.type_paths()
+        self.type_a_and_b()
         self.keys("F10")
         self.wait_for("Copy C:\\A\\ONE.TXT", "the first question")
         self.click(12, 22)  # the Yes button
@@ -388,7 +273,7 @@ class Runs(MenuCase):
 
     def test_b_run_on_the_plain_console_and_the_rebuild(self):
         self.start()
-        self.type_paths()
+        self.type_a_and_b()
         self.keys("Down", "Space")
         self.wait_ticked("B")
         self.keys("Right", "Down", "Down", "Down", "Down", "Down")  # to Y
@@ -407,7 +292,7 @@ class Runs(MenuCase):
 
     def test_ctrl_c_at_a_question_of_a_b_run_ends_the_program(self):
         self.start()
-        self.type_paths()
+        self.type_a_and_b()
         self.keys("Down", "Space")
         self.wait_ticked("B")
         self.keys("F10")
@@ -420,14 +305,13 @@ class Runs(MenuCase):
 
     def test_ctrl_c_at_the_form_builds_it_again(self):
         self.start()
-        self.type_paths()
+        self.type_a_and_b()
         self.keys("Down")
         self.literal("q")
         self.wait_ticked("Q")
         self.keys("C-c")
         # The focus is back in dr1: Tab goes on to dir1 as at the start.
-        self.wait_for(lambda: self.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}")
-                      .stdout.strip() == "9,4", "the cursor in dr1")
+        self.wait_for(lambda: self.term.cursor() == "9,4", "the cursor in dr1")
         self.assertTrue(self.ticked("Q"))
         self.leave()
 
@@ -454,11 +338,7 @@ class Runs(MenuCase):
         self.tree.dir("NEW")
         self.start()
         self.form_shown()
-        self.keys("Tab")
-        self.literal("\\caf\u00e9")
-        self.keys("Tab", "Tab")
-        self.literal("\\NEW")
-        self.keys("Tab")
+        self.type_paths("\\caf\u00e9", "\\NEW")
         self.wait_for("In full: C:\\caf\u00e9\\*.*", "the typed name in full")
         self.keys("Down")
         self.literal("Y")
@@ -469,19 +349,13 @@ class Runs(MenuCase):
         self.assertEqual(os.listdir(self.tree.path("NEW")), ["\u00fcber.txt"])
         self.assertEqual(self.tree.read("NEW/\u00fcber.txt"), b"u\r\n")
 
-    def keldar_pid(self):
-        """The program under the runner in the tmux pane."""
-        runner = self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip()
-        with open("/proc/%s/task/%s/children" % (runner, runner)) as f:
-            return int(f.read().split()[0])
-
     def test_sigterm_during_a_run_gives_the_terminal_back_and_leaves_no_part_copy(self):
         for i in range(6000):
             self.tree.file("BIG/F%05d.TXT" % i, "x" * 2000 + "\r\n", mtime=stamp(1))
         self.tree.dir("COPY")
         self.start("C:\\BIG", "C:\\COPY", "/w", "/y")
         self.wait_for("copied to", "the first copies")
-        os.kill(self.keldar_pid(), 15)
+        os.kill(self.term.pane_child(), 15)
         self.assertEqual(self.status(), -15)
         self.wait_for(lambda: self.flag("alternate_on") == "0", "the normal screen")
         self.assertEqual(self.flag("mouse_any_flag"), "0")

@@ -9,18 +9,16 @@ import shutil
 import subprocess
 import unittest
 
-from safety_support import BASE_TIME, KELDAR, KeldarCase, write
+from safety_support import OLD_NS, WAYS, SafetyCase, write
 
 BUILD = os.environ.get("KELDAR_BUILD", "")
 SHIM = os.path.join(BUILD, "tests", "libfchmod_refused.so")
-WAYS = ({"KELDAR_INPROCESS": "1"}, {"KELDAR_INPROCESS": "0"})
-OLD_NS = int(BASE_TIME) * 10**9
 NEW_NS = OLD_NS + 3600 * 10**9  # even seconds: FAT keeps two-second steps
 FILES = {"a.txt": b"new a\n", "sub/b.txt": b"new b\n", "sub/deep/c.bin": bytes(range(256)) * 40,
          "empty.txt": b""}
 
 
-class FatTargetTest(KeldarCase):
+class FatTargetTest(SafetyCase):
 
     unmount = None
 
@@ -34,12 +32,6 @@ class FatTargetTest(KeldarCase):
             write(self.tree.path("A/" + rel), data, NEW_NS)
             os.chmod(self.tree.path("A/" + rel), 0o640)
         write(os.path.join(target, "a.txt"), b"old a, longer\n", OLD_NS)
-
-    def keldar_in(self, env, *args):
-        e = dict(self.env)
-        e.update(env)
-        return subprocess.run([KELDAR, *args], cwd=self.root, env=e, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=60)
 
     def check_landed(self, target, run, exact_time):
         self.assertEqual(run.returncode, 0, run.stderr)

@@ -5,22 +5,14 @@ side, and /r never changes the mode of a file behind a link."""
 
 import os
 import stat
-import subprocess
 import unittest
 
-from safety_support import BASE_TIME, KELDAR, KeldarCase, write
+from safety_support import OLD_NS, WAYS, SafetyCase, contents, write
 
-WAYS = ({"KELDAR_INPROCESS": "1"}, {"KELDAR_INPROCESS": "0"})
-OLD_NS = int(BASE_TIME) * 10**9
 NEW_NS = OLD_NS + 3600 * 10**9
 
 
-def contents(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-class LinkTest(KeldarCase):
+class LinkTest(SafetyCase):
 
     def outside_state(self):
         out = {}
@@ -34,15 +26,10 @@ class LinkTest(KeldarCase):
         return out
 
     def run_case(self, way, args, build):
-        for side in ("A", "B", "outside"):
-            subprocess.run(["rm", "-rf", self.tree.path(side)], check=True)
-            self.tree.dir(side)
+        self.fresh("A", "B", "outside")
         build()
         before = self.outside_state()
-        e = dict(self.env)
-        e.update(way)
-        run = subprocess.run([KELDAR, "A", "B", *args], cwd=self.root, env=e,
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        run = self.keldar_in(way, "A", "B", *args)
         self.assertEqual(self.outside_state(), before, run.stdout.decode() + run.stderr.decode())
         return run
 

@@ -2,40 +2,20 @@
 dot, and an empty drive map, in both command ways."""
 
 import os
-import subprocess
 import unittest
 
-from safety_support import BASE_TIME, KELDAR, KeldarCase, write
+from safety_support import OLD_NS, WAYS, SafetyCase, contents, write
 
-WAYS = ({"KELDAR_INPROCESS": "1"}, {"KELDAR_INPROCESS": "0"})
-OLD_NS = int(BASE_TIME) * 10**9
 NEW_NS = OLD_NS + 3600 * 10**9
 
 
-def contents(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-class NameTest(KeldarCase):
-
-    def keldar_in(self, way, *args, env=None, cwd=None):
-        e = dict(self.env)
-        e.update(way)
-        e.update(env or {})
-        return subprocess.run([KELDAR, *args], cwd=cwd or self.root, env=e,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-
-    def fresh(self):
-        for side in ("A", "B"):
-            subprocess.run(["rm", "-rf", self.tree.path(side)], check=True)
-            self.tree.dir(side)
+class NameTest(SafetyCase):
 
     def test_a_name_ending_in_a_dot_or_a_blank_is_left_alone(self):
         for way in WAYS:
             for odd in ("foo.", "foo "):
                 with self.subTest(name=odd, **way):
-                    self.fresh()
+                    self.fresh("A", "B")
                     write(self.tree.path("A/" + odd), b"", NEW_NS)
                     write(self.tree.path("B/foo"), b"keep me", OLD_NS)
                     run = self.keldar_in(way, "A", "B", "/s", "/y")
@@ -49,7 +29,7 @@ class NameTest(KeldarCase):
     def test_a_typed_name_ending_in_a_dot_is_the_name_without_it(self):
         for way in WAYS:
             with self.subTest(**way):
-                self.fresh()
+                self.fresh("A", "B")
                 write(self.tree.path("A/noext"), b"new", NEW_NS)
                 write(self.tree.path("B/noext"), b"old", OLD_NS)
                 run = self.keldar_in(way, "C:\\A\\NOEXT.", "C:\\B", "/y")
