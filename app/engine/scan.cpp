@@ -376,9 +376,19 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
   report_walk_error(side2, walk);
 }
 
+// The copy's signal handlers stay in place for the whole scan (held again
+// by each level below, which costs nothing), not set and reset per file.
+struct CopySignalsHeld {
+  CopySignalsHeld() { dos_copy_signals_hold(); }
+  ~CopySignalsHeld() { dos_copy_signals_release(); }
+  CopySignalsHeld(const CopySignalsHeld&) = delete;
+  CopySignalsHeld& operator=(const CopySignalsHeld&) = delete;
+};
+
 }  // namespace
 
 void scan_directories(PathSpec& side1, PathSpec& side2) {
+  CopySignalsHeld signals_held;
   // Both directories are looked at before anything is offered or done: a pair
   // with a side that cannot be read is left alone as a whole.
   SideDir dir1 = probe_directory(side1);

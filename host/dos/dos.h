@@ -242,6 +242,11 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target,
 // dos_interrupt_pending see, so that a tool can stop and report it.
 void dos_catch_interrupt();
 bool dos_interrupt_pending();
+// Keeps dos_copy_file's signal handlers in place from hold to release (a
+// whole run), so that each copy need not set and restore them; between copies
+// a signal reaches the handler it would have reached without them. Nests.
+void dos_copy_signals_hold();
+void dos_copy_signals_release();
 
 // One command of a pipe: an external program (`program`, a host path, run with
 // `argv`, argv[0] first) or, when `program` is empty, `internal`, run in a

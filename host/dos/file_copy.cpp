@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
 #include "host/dos/file_copy_signals.h"
 #include "host/dos/leftovers.h"
@@ -176,6 +178,49 @@ bool put_in_place(int fd, const std::string& temp_name, int dir, const std::stri
 
 namespace {
 
+// The process's file creation mask, read once without changing it (umask()
+// would set it, for a moment, under the other threads' feet); -1 when unknown.
+int creation_mask() {
+  static const int mask = [] {
+    std::FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f) return -1;
+    char line[256];
+    int found = -1;
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        found = static_cast<int>(value & 0777);
+        break;
+      }
+    }
+    std::fclose(f);
+    return found;
+  }();
+  return mask;
+}
+
+// True when a file created in the host directory `dir` with `mode` gets
+// exactly that mode: the creation mask takes nothing from it and no default
+// ACL of the directory narrows it. Then no fchmod is needed after. The answer
+// for the last directory is kept (copies come a directory at a time).
+bool created_with_mode(int dir, const std::string& dir_path, mode_t mode) {
+  int mask = creation_mask();
+  if (mask < 0 || (mode & static_cast<mode_t>(mask)) != 0) return false;
+  thread_local std::string last_dir;
+  thread_local bool last_has_acl = true;
+  if (last_dir.empty() || last_dir != dir_path) {
+    // The directory is held by an O_PATH descriptor: read through its name
+    // in /proc, which is that very directory.
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", dir);
+    errno = 0;
+    ssize_t n = getxattr(proc_path, "system.posix_acl_default", nullptr, 0);
+    last_has_acl = !(n < 0 && (errno == ENODATA || errno == EOPNOTSUPP || errno == ENOTSUP));
+    last_dir = dir_path;
+  }
+  return !last_has_acl;
+}
+
 // A mode the target's file system cannot hold (FAT, exFAT, NTFS through FUSE
 // or the kernel): not an error, as with cp.
 bool mode_not_held(int err) {
@@ -221,6 +266,7 @@ int open_source(const std::string& source, struct stat& st, int& err) {
 }  // namespace
 
 CopyStatus dos_copy_file(const std::string& source, const std::string& target, int* errno_out) {
+  DirIndexChange change;
   int err = 0;
   auto fail = [&](CopyStatus s) {
     if (errno_out) *errno_out = err;
@@ -242,8 +288,12 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   }
   CopySignalGuard guard;
   std::string temp_name;
-  int out = open_temporary(dir.fd, directory_of(target), target_name, S_IRUSR | S_IWUSR, temp_name,
-                           err);
+  std::string target_dir = directory_of(target);
+  // Made with its final mode where nothing narrows it, else owner-only until
+  // the mode is set exactly.
+  bool final_mode = created_with_mode(dir.fd, target_dir, mode);
+  int out = open_temporary(dir.fd, target_dir, target_name, final_mode ? mode : S_IRUSR | S_IWUSR,
+                           temp_name, err);
   if (out < 0) {
     close(in);
     return fail(err == ENOSPC || err == EDQUOT ? CopyStatus::disk_full : CopyStatus::target_error);
@@ -253,7 +303,7 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   if (status == CopyStatus::ok) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     // The mode the umask would have narrowed, and the time, both exactly.
-    if (fchmod(out, mode) != 0 && !mode_not_held(errno)) {
+    if (!final_mode && fchmod(out, mode) != 0 && !mode_not_held(errno)) {
       err = errno;
       status = CopyStatus::write_error;
     } else if (futimens(out, times) != 0) {

@@ -35,11 +35,14 @@ class FatTargetTest(KeldarCase):
             os.chmod(self.tree.path("A/" + rel), 0o640)
         write(os.path.join(target, "a.txt"), b"old a, longer\n", OLD_NS)
 
-    def keldar_in(self, env, *args):
+    def keldar_in(self, env, *args, mask=None):
         e = dict(self.env)
         e.update(env)
+        # A creation mask that narrows the copies' modes makes the program set
+        # each mode after creating the file (else it is created with it).
+        before = (lambda: os.umask(mask)) if mask is not None else None
         return subprocess.run([KELDAR, *args], cwd=self.root, env=e, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=60)
+                              capture_output=True, timeout=60, preexec_fn=before)
 
     def check_landed(self, target, run, exact_time):
         self.assertEqual(run.returncode, 0, run.stderr)
@@ -56,23 +59,25 @@ class FatTargetTest(KeldarCase):
 
     def test_a_mode_the_file_system_refuses_is_no_error(self):
         self.assertTrue(os.path.exists(SHIM), SHIM)
-        for err in (errno.EPERM, errno.ENOSYS, errno.EOPNOTSUPP):
-            for way in WAYS:
-                with self.subTest(errno=errno.errorcode[err], **way):
-                    target = self.tree.dir("B")
-                    self.fill(target)
-                    env = dict(way, LD_PRELOAD=SHIM, KELDAR_TEST_FCHMOD_ERRNO=str(err),
-                               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
-                               ":verify_asan_link_order=0")
-                    self.check_landed(target, self.keldar_in(env, "A", "B", "/s", "/y"), True)
-                    shutil.rmtree(target)
+        cases = [(err, way, mask) for err in (errno.EPERM, errno.ENOSYS, errno.EOPNOTSUPP)
+                 for way in WAYS for mask in (0o022, 0o077)]
+        for err, way, mask in cases:
+            with self.subTest(errno=errno.errorcode[err], mask=oct(mask), **way):
+                target = self.tree.dir("B")
+                self.fill(target)
+                env = dict(way, LD_PRELOAD=SHIM, KELDAR_TEST_FCHMOD_ERRNO=str(err),
+                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+                           ":verify_asan_link_order=0")
+                run = self.keldar_in(env, "A", "B", "/s", "/y", mask=mask)
+                self.check_landed(target, run, True)
+                shutil.rmtree(target)
 
     def test_any_other_failure_of_the_mode_call_still_fails_the_copy(self):
         target = self.tree.dir("B")
         self.fill(target)
         env = dict(LD_PRELOAD=SHIM, KELDAR_TEST_FCHMOD_ERRNO=str(errno.EIO),
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-        run = self.keldar_in(env, "A", "B", "/s", "/y")
+        run = self.keldar_in(env, "A", "B", "/s", "/y", mask=0o077)
         self.assertNotEqual(run.returncode, 0)
         with open(os.path.join(target, "a.txt"), "rb") as f:
             self.assertEqual(f.read(), b"old a, longer\n")
