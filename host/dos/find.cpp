@@ -30,6 +30,12 @@ struct FindState {
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
   std::size_t next = 0;
+  bool walk = false;  // a wildcard search: counted among the open walks
+  ~FindState() { end_walk(); }
+  void end_walk() {
+    if (walk) dir_index_walk_closed();
+    walk = false;
+  }
 };
 
 namespace {
@@ -186,6 +192,18 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   if (dir.empty()) dir = std::string(1, '.');
   if (dir.size() == 2 && dir[1] == ':') dir += '.';
 
+  // A walk begins a step before its directory is looked up, so that the
+  // lookup takes every change made up to now.
+  bool wild = dos_has_wildcards(last);
+  if (state) state->end_walk();
+  if (wild) dir_index_walk_opened();
+  struct WalkOpened {
+    bool counted;
+    ~WalkOpened() {
+      if (counted) dir_index_walk_closed();
+    }
+  } opened{wild};
+
   std::string full, host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
@@ -197,6 +215,8 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   }
 
   if (!state) state = std::make_shared<FindState>();
+  state->walk = opened.counted;
+  opened.counted = false;
   state->held = std::move(held);
   state->held_checked = true;
   state->guarded.reset();
@@ -215,7 +235,6 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
       dos_wild_match(last, drive.label))
     state->label = drive.label;
   // Without wildcards, only a name of dots can match "." or "..".
-  bool wild = dos_has_wildcards(last);
   state->in_tree = wild && within_tree(state->host_dir);
   if (!state->root && (wild || last.find_first_not_of('.') == std::string_view::npos)) {
     for (const char* dot : {".", ".."})

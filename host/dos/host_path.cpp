@@ -177,7 +177,7 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
   auto it = all.find(key);
   if (it != all.end()) {
     DirTranslation& t = it->second;
-    if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.path_epoch)) {
+    if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.path_epoch, &t.self)) {
       // The path leads to the directory it led to: so does its held descriptor.
       if (t.way_watched) {
         if (const DirNames* names = dir_index_followed_names(t.self)) {

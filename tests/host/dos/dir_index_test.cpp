@@ -116,6 +116,47 @@ TEST_P(DosIndex, AWildcardSearchSeesTheDirectoryAsItIsNow) {
   EXPECT_NE(dos_find_next(rec), 0);
 }
 
+// While a walk is open, lookups into another directory see every change made
+// before their step began: a step begins with a walk, with a change the program
+// makes itself, and with a key read.
+TEST_P(DosIndex, LookupsDuringAWalkSeeChangesMadeBeforeTheirStep) {
+  make_dir("walked");
+  make_file("walked/a");
+  make_file("walked/b");
+  make_dir("other");
+  make_file("other/x");
+  settle();
+  ASSERT_TRUE(found("C:\\other\\X"));
+  const std::string other = host("other");
+  auto create = [&](const char* name) {
+    in_other_process([&] { std::fclose(std::fopen((other + "/" + name).c_str(), "w")); });
+  };
+  auto remove = [&](const char* name) {
+    in_other_process([&] { std::remove((other + "/" + name).c_str()); });
+  };
+
+  create("before");
+  FindRecord walk;
+  ASSERT_EQ(dos_find_first("C:\\walked\\*.*", ATTR_ALL_KINDS, walk), 0);
+  EXPECT_TRUE(found("C:\\other\\BEFORE")) << "made before the walk";
+  EXPECT_TRUE(found("C:\\other\\X"));
+
+  create("made");
+  remove("x");
+  ASSERT_EQ(dos_make_dir("C:\\walked\\SUB"), 0);
+  EXPECT_TRUE(found("C:\\other\\MADE")) << "made before the program's own change";
+  EXPECT_FALSE(found("C:\\other\\X")) << "removed before the program's own change";
+
+  create("inner");
+  EXPECT_EQ(names("C:\\walked\\*.*", 0), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(found("C:\\other\\INNER")) << "made before another walk";
+
+  while (dos_find_next(walk) == 0) {
+  }
+  create("after");
+  EXPECT_TRUE(found("C:\\other\\AFTER")) << "made after every walk ended";
+}
+
 INSTANTIATE_TEST_SUITE_P(NotificationsAndTimes, DosIndex, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "Notifications" : "TimesOnly";
