@@ -106,6 +106,7 @@ void on_break();
 // is never read as a format. Return the number of characters formatted.
 [[gnu::format(printf, 1, 2)]] int show(const char* format, ...);      // listing, messages
 [[gnu::format(printf, 1, 2)]] int show_err(const char* format, ...);  // notes for the user
+int show_text(std::string_view text);  // as show("%s", ...), for a line already built
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);    // only with /l
 // Writes into a window of the windowed mode at (column, row) with attribute
 // (-1 keeps the cursor or attribute); with /l also to standard output.
@@ -139,6 +140,14 @@ std::string format_time(std::uint16_t dos_time);  // "10:30"
 std::string format_date(std::uint16_t dos_date);  // "05Jan95", "05Jan100"
 std::string format_size(std::int64_t bytes);      // " 980", " 10k", "1.5m", " 12m"
 std::string format_stamp(std::time_t when);       // " 5Jan95 10:30"
+// The same texts written at `out` (no terminating zero), each returning the
+// end of what it wrote; `out` holds at least the given number of characters.
+constexpr std::size_t TIME_TEXT_MAX = 5;
+constexpr std::size_t DATE_TEXT_MAX = 8;
+constexpr std::size_t SIZE_TEXT_MAX = 24;
+char* put_time(char* out, std::uint16_t dos_time);
+char* put_date(char* out, std::uint16_t dos_date);
+char* put_size(char* out, std::int64_t bytes);
 
 // ---------------------------------------------------------------------------
 // Seams to the windowed menu mode, installed by it when it starts. A null
