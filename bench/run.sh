@@ -15,6 +15,10 @@ echo "== events: processor time of next_event waiting with no input, beside the 
 ninja -C "$build" bench_events >/dev/null
 python3 "$top/bench/events/bench_events.py" "$build"
 
+echo "== listing: the listing's columns and lines written by hand, beside snprintf"
+ninja -C "$build" bench_listing >/dev/null
+"$build/bench/bench_listing" 2>&1
+
 echo "== sync: keldar against rsync -n -a and a find walk (compare), rsync -a and cp -a (copies), with the targets"
 missing=()
 command -v rsync >/dev/null 2>&1 || missing+=(rsync)
