@@ -596,10 +596,10 @@ bool needs_changes(IndexCache& c, const DirMark* marks, std::size_t count, const
 }  // namespace
 
 bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch,
-                             const DirMark* self) {
+                             const DirMark* self, bool now) {
   IndexCache& c = current_cache();
   if (path_epoch == NO_PATH_EPOCH || c.notify_fd < 0 || c.mounts_fd < 0) return false;
-  if (needs_changes(c, marks, count, self)) {
+  if (now || needs_changes(c, marks, count, self)) {
     take_changes(c);
     for (std::size_t i = 0; i <= count; ++i) {
       const DirMark* m = i < count ? &marks[i] : self;

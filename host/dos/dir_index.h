@@ -67,9 +67,10 @@ bool dir_index_watch_way_to(const std::string& root);
 // epoch is still `path_epoch` (after the queued notifications are applied: one
 // system call when nothing happened).
 // `self`, when given, is the directory the marks lead to: its index is then
-// brought up to date as well.
+// brought up to date as well. `now` takes the queued notifications whatever
+// the step (a walk's own directory, checked before each entry it gives).
 bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch,
-                             const DirMark* self = nullptr);
+                             const DirMark* self = nullptr, bool now = false);
 // The names of the directory a mark names while notifications follow it
 // (current once dir_index_marks_current or dir_index_path_epoch has applied
 // the queue); null otherwise. Whether the mark's directory is still where it
