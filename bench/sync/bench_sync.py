@@ -10,7 +10,8 @@ on every command alike.
    subdirectories, 1% of them changed on one side): `keldar A B /i /s`
    against `rsync -n -a A/ B/` and a `find A B -printf` walk of both trees.
 2. Copy the N-file tree into an empty tree: `keldar SRC DST /s /y` against
-   `rsync -a` and `cp -a`.
+   `rsync -a` and `cp -a`. Each copy keldar made is checked against its
+   source afterwards (contents, sizes, times, modes): a warning if it differs.
 3. Copy M new files (--copy-files, default 10,000) into an empty tree:
    `keldar /s /y` against `rsync -a --update` and `cp -a`.
 4. Copy E empty files (--empty-files, default 300) into an empty tree,
@@ -143,6 +144,20 @@ def per_unit(counts, units):
     return "%.1f in all (%s)" % (total, ", ".join("%s %.2f" % (k, v / units) for k, v in top))
 
 
+def check_copy(src, dst, cwd):
+    """Warns unless `dst` holds every file of `src` with its contents, size,
+    time and mode (directory times are not kept by a copy and not checked)."""
+    proc = subprocess.run(["rsync", "-n", "-a", "-i", "-c", "--delete", src + "/", dst + "/"],
+                          cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    wrong = [line for line in proc.stdout.splitlines()
+             if not re.match(r"^\.d\.\.t\.* ", line)]
+    if proc.returncode != 0 or wrong:
+        print("  WARNING: keldar's copy of %s differs from it (%d entries): %s"
+              % (src, len(wrong), "; ".join(wrong[:5])))
+    else:
+        print("  keldar's copy checked: the contents, sizes, times and modes of %s" % src)
+
+
 def count_text(n):
     return "{:,}".format(n)
 
@@ -236,12 +251,16 @@ def main():
             os.makedirs(dst)
 
         def copy_side_by_side(src, rsync_opts=("-a",)):
+            # keldar's run comes last in each round, so that its copy is
+            # there to be checked afterwards.
             name = os.path.basename(src)
-            return timed_side_by_side({
-                "keldar": [keldar, name, "DST", "/s", "/y"],
+            t = timed_side_by_side({
                 "rsync": ["rsync", *rsync_opts, name + "/", "DST/"],
                 "cp": ["cp", "-a", name + "/.", "DST/"],
+                "keldar": [keldar, name, "DST", "/s", "/y"],
             }, work, env, args.runs, empty_dst)
+            check_copy(name, "DST", work)
+            return t
 
         t = copy_side_by_side(a)
         print("copy %s new files:  keldar /s /y %.2f s   rsync -a %.2f s   cp -a %.2f s"
