@@ -1,6 +1,7 @@
 // The copy command shared by the pair actions and the one-sided actions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/engine/engine.h"
@@ -19,7 +20,22 @@ struct CopyCommand {
 bool choose_copy_command(const PathSpec& from, const FindRecord& from_rec, const PathSpec& to,
                          CopyCommand& command);
 
-void run_copy(const CopyCommand& command);
+// What the check just before an action found for one entry of the pair.
+struct EntryNow {
+  std::string entry;  // its DOS path
+  bool there = false;
+  std::uint8_t attrib = 0;
+  std::string name;  // its name as found
+  std::string host;  // its host path, when there
+};
+struct PairNow {
+  EntryNow first;
+  EntryNow second;
+};
+
+// Runs the copy; `now` is what pair_still_as_listed found just before, so
+// that the copy inside this process need not look the paths up again.
+void run_copy(const CopyCommand& command, const PairNow& now);
 
 bool is_read_only(const FindRecord& rec);
 
@@ -28,5 +44,7 @@ bool is_read_only(const FindRecord& rec);
 // attributes, size, last-write time). Otherwise warns, counts a difference
 // and returns false: the pair is then left alone. A null record stands for
 // an entry that was not there.
+// `now`, when given, receives what was found.
 bool pair_still_as_listed(const PathSpec& first, const FindRecord* first_listed,
-                          const PathSpec& second, const FindRecord* second_listed);
+                          const PathSpec& second, const FindRecord* second_listed,
+                          PairNow* now = nullptr);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <initializer_list>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -133,6 +134,11 @@ std::string build_command(std::string_view format, std::initializer_list<std::st
 // interpreter; returns only on success (else fatal "Command '%s' failed", also
 // without running it when a path cannot be quoted safely).
 void run_command(std::string_view format, std::initializer_list<std::string_view> paths);
+// The same, but where the line would run inside this process, `direct` runs
+// instead: it does what the line does from what the caller already looked up,
+// and gives the line's status, or -1 to have the line run as text after all.
+void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
+                        const std::function<int()>& direct);
 
 // ---------------------------------------------------------------------------
 // Listing formatters.

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "host/dos/dir_index.h"
-#include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
 #include "host/dos/file_copy_signals.h"
 #include "host/dos/leftovers.h"
@@ -267,7 +266,6 @@ int open_source(const std::string& source, struct stat& st, int& err) {
 }  // namespace
 
 CopyStatus dos_copy_file(const std::string& source, const std::string& target, int* errno_out) {
-  DirIndexChange change;
   DirIndexChange change;
   int err = 0;
   auto fail = [&](CopyStatus s) {
