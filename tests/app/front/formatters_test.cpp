@@ -176,7 +176,7 @@ TEST(Formatters, SizeAsPrintfAcrossEveryUnit) {
   std::uint64_t seed = 12345;
   for (int i = 0; i < 200000; ++i) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    sizes.push_back(static_cast<std::int64_t>(seed >> (1 + (seed >> 58))));
+    sizes.push_back(static_cast<std::int64_t>(seed >> (1 + (seed >> 58) % 63)));
   }
   for (std::int64_t b = 1'000'000; b < 10'000'000; b += 7) sizes.push_back(b);
   for (std::int64_t b : sizes) {
