@@ -33,5 +33,10 @@ struct ResolvedCopy {
 // process (the interpreter is the bundled one).
 int shell_copy_resolved(const ResolvedCopy& copy);
 
+// What decides where a program or a file of the DOS path is found (the
+// current directory, the DOS path, the drive map, the interpreter): a search
+// whose key has not changed need not be made again.
+std::string shell_search_key();
+
 // The multi-call entry: the tool is chosen by the program's name (argv[0]).
 int dostools_main(int argc, char** argv);

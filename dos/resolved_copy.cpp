@@ -21,24 +21,15 @@ std::string dir_of_host(const std::string& path) {
 
 // True when `xcopy` on a command line starts the XCOPY.EXE beside the
 // interpreter the lines run under (the bundled one: this very code). Found
-// once for each current directory, DOS path and interpreter (none of them
-// changes under a run).
+// again only when what decides the search changes (never under a run).
 bool xcopy_is_bundled() {
   static std::string key;
   static bool bundled = false;
-  std::string now;
-  dos_get_current_dir(now);
-  for (const std::string& dir : dos_path_dirs()) {
-    now += ';';
-    now += dir;
-  }
-  std::string interpreter = dos_comspec_host_path();
-  now += '|';
-  now += interpreter;
+  std::string now = shell_search_key();
   if (!key.empty() && key == now) return bundled;
   key = now;
   std::string found = find_program("xcopy");
-  std::string tools = dir_of_host(interpreter);
+  std::string tools = dir_of_host(dos_comspec_host_path());
   std::error_code ec;
   bundled = !found.empty() && !tools.empty() &&
             std::filesystem::equivalent(found, tools + "/XCOPY.EXE", ec) && !ec;
@@ -62,6 +53,17 @@ ToolIO error_io() {
 }
 
 }  // namespace
+
+std::string shell_search_key() {
+  std::string key;
+  dos_get_current_dir(key);
+  for (const char* name : {"KELDAR_PATH", "PATH", "COMSPEC", "KELDAR_DRIVES"}) {
+    const char* value = std::getenv(name);
+    key += '\n';
+    if (value != nullptr) key += value;
+  }
+  return key;
+}
 
 int shell_copy_resolved(const ResolvedCopy& copy) {
   if (copy.source_host.empty() || copy.source_name.empty()) return -1;

@@ -5,6 +5,23 @@
 
 #include "dos/dostools.h"
 
+namespace {
+
+// Whether XCOPY.EXE is on the DOS path, searched again only when what decides
+// the search changes.
+bool xcopy_found() {
+  static std::string key;
+  static bool found = false;
+  std::string now = shell_search_key();
+  if (key.empty() || key != now) {
+    found = !dos_search_path("XCOPY.EXE").empty();
+    key = now;
+  }
+  return found;
+}
+
+}  // namespace
+
 bool choose_copy_command(const PathSpec& from, const FindRecord& from_rec, const PathSpec& to,
                          CopyCommand& command) {
   command.from = from.entry;
@@ -13,7 +30,7 @@ bool choose_copy_command(const PathSpec& from, const FindRecord& from_rec, const
     command.to = to.entry;
     return true;
   }
-  if (dos_search_path("XCOPY.EXE").empty()) {
+  if (!xcopy_found()) {
     show("\nWarning: Can't find DOS 'XCOPY' command in PATH\nSkipping zero length file\n");
     return false;
   }
