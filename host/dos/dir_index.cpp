@@ -564,6 +564,13 @@ bool dir_index_watch_way_to(const std::string& root) {
   return true;
 }
 
+std::uint64_t dir_index_generation(const DirMark& mark) {
+  IndexCache& c = current_cache();
+  auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
+  if (it == c.dirs.end() || it->second.watch < 0 || it->second.events_lost) return 0;
+  return it->second.generation;
+}
+
 const DirNames* dir_index_followed_names(const DirMark& mark) {
   IndexCache& c = current_cache();
   auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});

@@ -95,6 +95,10 @@ struct DirIndexChange {
   DirIndexChange& operator=(const DirIndexChange&) = delete;
 };
 
+// The generation of the index a mark names while notifications follow it (as
+// far as the queue has been applied); 0 otherwise.
+std::uint64_t dir_index_generation(const DirMark& mark);
+
 // Forgets every index and every watched way to a drive root.
 void dir_index_clear();
 

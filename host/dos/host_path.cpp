@@ -208,14 +208,14 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
 }  // namespace
 
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
-                     std::shared_ptr<HeldDir>* held, int* error) {
+                     std::shared_ptr<HeldDir>* held, int* error, DirMark* self) {
   names = nullptr;
   if (held) held->reset();
   if (error) *error = 0;
   if (full_dir.size() < 3 || !dos_drive_mapped(full_dir[0] - 'A' + 1)) return false;
   std::vector<std::string_view> parts;
   if (!split_components(full_dir, parts)) return false;
-  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held, error);
+  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held, error, self);
   return true;
 }
 
