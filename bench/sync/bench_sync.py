@@ -145,17 +145,16 @@ def per_unit(counts, units):
 
 
 def check_copy(src, dst, cwd):
-    """Warns unless `dst` holds every file of `src` with its contents, size,
+    """The line to show: a warning unless `dst` holds every file of `src` with its contents, size,
     time and mode (directory times are not kept by a copy and not checked)."""
     proc = subprocess.run(["rsync", "-n", "-a", "-i", "-c", "--delete", src + "/", dst + "/"],
                           cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     wrong = [line for line in proc.stdout.splitlines()
              if not re.match(r"^\.d\.\.t\.* ", line)]
     if proc.returncode != 0 or wrong:
-        print("  WARNING: keldar's copy of %s differs from it (%d entries): %s"
-              % (src, len(wrong), "; ".join(wrong[:5])))
-    else:
-        print("  keldar's copy checked: the contents, sizes, times and modes of %s" % src)
+        return ("  WARNING: keldar's copy of %s differs from it (%d entries): %s"
+                % (src, len(wrong), "; ".join(wrong[:5])))
+    return "  keldar's copy checked: the contents, sizes, times and modes of %s" % src
 
 
 def count_text(n):
@@ -259,36 +258,38 @@ def main():
                 "cp": ["cp", "-a", name + "/.", "DST/"],
                 "keldar": [keldar, name, "DST", "/s", "/y"],
             }, work, env, args.runs, empty_dst)
-            check_copy(name, "DST", work)
-            return t
+            return t, check_copy(name, "DST", work)
 
-        t = copy_side_by_side(a)
+        t, checked = copy_side_by_side(a)
         print("copy %s new files:  keldar /s /y %.2f s   rsync -a %.2f s   cp -a %.2f s"
               "   ratio to rsync %.2f, to cp %.2f"
               % (count_text(n), t["keldar"], t["rsync"], t["cp"], t["keldar"] / t["rsync"],
                  t["keldar"] / t["cp"]))
         report.figure("copy", t)
+        print(checked)
         report.target("copy %s /s /y : rsync -a" % count_text(n), t["keldar"] / t["rsync"], 0.8)
         report.target("copy %s /s /y : cp -a" % count_text(n), t["keldar"] / t["cp"], 1.0)
 
         src = os.path.join(work, "SRC")
         make_tree(src, m)
-        t = copy_side_by_side(src, ("-a", "--update"))
+        t, checked = copy_side_by_side(src, ("-a", "--update"))
         print("copy %s new files:  keldar /s /y %.2f s   rsync -a --update %.2f s   cp -a %.2f s"
               "   ratio to rsync %.2f, to cp %.2f"
               % (count_text(m), t["keldar"], t["rsync"], t["cp"], t["keldar"] / t["rsync"],
                  t["keldar"] / t["cp"]))
         report.figure("copy_small", t)
+        print(checked)
 
         # 4. Empty files.
         empty = os.path.join(work, "EMPTY")
         make_tree(empty, args.empty_files, size=lambda i: 0)
-        t = copy_side_by_side(empty)
+        t, checked = copy_side_by_side(empty)
         print("copy %s empty files:  keldar /s /y %.3f s   rsync -a %.3f s   cp -a %.3f s"
               "   ratio to rsync %.2f, to cp %.2f"
               % (count_text(args.empty_files), t["keldar"], t["rsync"], t["cp"],
                  t["keldar"] / t["rsync"], t["keldar"] / t["cp"]))
         report.figure("copy_empty", t)
+        print(checked)
         report.target("copy %s empty files : rsync -a" % count_text(args.empty_files),
                       t["keldar"] / t["rsync"], 2.0)
         remove_tree(empty)
@@ -296,12 +297,13 @@ def main():
         # 5. Big files.
         big = os.path.join(work, "BIG")
         make_tree(big, args.big_files, size=lambda i: args.big_size, seed_text="0123456789abcdef")
-        t = copy_side_by_side(big)
+        t, checked = copy_side_by_side(big)
         print("copy %s files of %s bytes:  keldar /s /y %.2f s   cp -a %.2f s   rsync -a %.2f s"
               "   ratio to cp %.2f, to rsync %.2f"
               % (count_text(args.big_files), count_text(args.big_size), t["keldar"], t["cp"],
                  t["rsync"], t["keldar"] / t["cp"], t["keldar"] / t["rsync"]))
         report.figure("copy_big", t)
+        print(checked)
         report.target("copy %s files of %s bytes : cp -a"
                       % (count_text(args.big_files), count_text(args.big_size)),
                       t["keldar"] / t["cp"], 1.0)
