@@ -4,6 +4,7 @@
 #include "host/dos/read_ahead.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -65,12 +66,18 @@ void run_worker() {
 bool start_worker(Worker& w) {
   if (w.started || w.failed) return w.started;
   pthread_atfork(nullptr, nullptr, [] { forked_child = true; });
+  // Signals are for the program's thread, where its handlers and the calls
+  // they interrupt are: the worker starts with every signal blocked.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   try {
     std::thread(run_worker).detach();
     w.started = true;
   } catch (...) {
     w.failed = true;
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return w.started;
 }
 
