@@ -32,6 +32,13 @@ struct ResolvedCopy {
 // line is to be run as text. Only for where the line would run inside this
 // process (the interpreter is the bundled one).
 int shell_copy_resolved(const ResolvedCopy& copy);
+// The same in two halves, for a copy made elsewhere (on the copy pool): the
+// checks before it (0 with the target's host path, -1 for the text), and what
+// the command says and gives for the copy's result (0, a status after its
+// messages, or -1 for the text: then the copy did nothing).
+int shell_copy_prepare(const ResolvedCopy& copy, std::string& target_host);
+enum class CopyStatus;
+int shell_copy_report(const ResolvedCopy& copy, CopyStatus status, int err);
 
 // What decides where a program or a file of the DOS path is found (the
 // current directory, the DOS path, the drive map, the interpreter): a search

@@ -65,7 +65,7 @@ std::string shell_search_key() {
   return key;
 }
 
-int shell_copy_resolved(const ResolvedCopy& copy) {
+int shell_copy_prepare(const ResolvedCopy& copy, std::string& target_host) {
   if (copy.source_host.empty() || copy.source_name.empty()) return -1;
   // A target that COPY and XCOPY would refuse, or that might be the source
   // itself, takes the long way with its own checks and messages.
@@ -81,10 +81,10 @@ int shell_copy_resolved(const ResolvedCopy& copy) {
     if (dir + apply_name_template("*.*", copy.source_name) != copy.target_entry) return -1;
     if (!xcopy_is_bundled()) return -1;
   }
-  std::string host;
-  if (!target_host_path(copy, host)) return -1;
-  int err = 0;
-  CopyStatus status = dos_copy_file(copy.source_host, host, &err);
+  return target_host_path(copy, target_host) ? 0 : -1;
+}
+
+int shell_copy_report(const ResolvedCopy& copy, CopyStatus status, int err) {
   if (status == CopyStatus::ok) return 0;
   if (copy.xcopy) {
     // Nothing was written: XCOPY's own run finds out what is wrong (a source
@@ -98,4 +98,12 @@ int shell_copy_resolved(const ResolvedCopy& copy) {
   copy_failure_report(error_io(), status, err, path_dir_part(copy.source) + copy.source_name,
                       copy.target);
   return 1;
+}
+
+int shell_copy_resolved(const ResolvedCopy& copy) {
+  std::string host;
+  if (shell_copy_prepare(copy, host) != 0) return -1;
+  int err = 0;
+  CopyStatus status = dos_copy_file(copy.source_host, host, &err);
+  return shell_copy_report(copy, status, err);
 }

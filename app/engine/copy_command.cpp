@@ -73,6 +73,10 @@ void run_copy(const CopyCommand& command, const PairNow& now) {
     run_command(command.format, {command.from, command.to});
     return;
   }
+  // A new file may be copied while the scan goes on.
+  if (!copy.target_there && copy_pool_wanted() &&
+      copy_pool_start(copy, command.format, command.from, command.to))
+    return;
   run_command_direct(command.format, {command.from, command.to},
                      [&copy]() { return shell_copy_resolved(copy); });
 }

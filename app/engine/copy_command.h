@@ -39,6 +39,17 @@ void run_copy(const CopyCommand& command, const PairNow& now);
 
 bool is_read_only(const FindRecord& rec);
 
+// The copy pool (KELDAR_COPY_WORKERS workers, 1 by default: none). True when
+// this run's copies may go to it.
+bool copy_pool_wanted();
+// Hands the copy to the pool, its line checked and traced; false (nothing
+// done) when the copy is not a plain one and must run as its line.
+struct ResolvedCopy;
+bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
+                     const std::string& to);
+// Waits for every pooled copy and writes what was held behind them.
+void copy_pool_settle();
+
 // Just before a copy or an erase, after its question: true when both entries
 // of the pair are still what the listing showed (there or not, kind,
 // attributes, size, last-write time). Otherwise warns, counts a difference

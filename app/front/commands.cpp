@@ -84,7 +84,22 @@ int run_line(const std::string& line) {
 
 }  // namespace
 
+std::string trace_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+  return checked_line(format, paths);
+}
+
+int run_command_text(const std::string& line) {
+  return run_line(line);
+}
+
+bool commands_in_process() {
+  return run_in_process();
+}
+
 void run_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+  // What runs on the copy pool ends first: a command sees the tree as a
+  // serial run would have left it.
+  if (output_hold.settle != nullptr) output_hold.settle();
   std::string line = checked_line(format, paths);
   if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
   int status = run_line(line);
@@ -94,6 +109,7 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
 
 void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
                         const std::function<int()>& direct) {
+  if (output_hold.settle != nullptr) output_hold.settle();
   std::string line = checked_line(format, paths);
   if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
   // Inside this process the command writes through the same streams as the

@@ -26,9 +26,12 @@ std::string format_va(const char* format, std::va_list args) {
   return text;
 }
 
+OutputHold output_hold;
+
 namespace {
 
 void write_stream(std::FILE* stream, std::string_view text) {
+  if (output_hold.keep != nullptr && output_hold.keep(stream, text)) return;
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 

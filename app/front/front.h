@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <initializer_list>
 #include <functional>
@@ -139,6 +140,13 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
 // and gives the line's status, or -1 to have the line run as text after all.
 void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
                         const std::function<int()>& direct);
+// The checks and the trace of run_command for a line the caller runs in its
+// own way: the line (fatal, without it, when a path cannot be quoted safely).
+std::string trace_command(std::string_view format, std::initializer_list<std::string_view> paths);
+// Runs a traced line through the interpreter as run_command does; its status.
+int run_command_text(const std::string& line);
+// True when command lines run inside this process.
+bool commands_in_process();
 
 // ---------------------------------------------------------------------------
 // Listing formatters.
@@ -184,6 +192,17 @@ struct WindowSeams {
   void (*command_end)() = nullptr;
 };
 extern WindowSeams window_seams;
+
+// Output held back while copies run on the copy pool: `keep` takes a text
+// written to a stream and returns true when it is held (to be written in its
+// place in the order later); `settle` waits for every copy and writes what was
+// held (a failed copy ends the program as it would have without the pool).
+// Set by the engine; fatal settles first.
+struct OutputHold {
+  bool (*keep)(std::FILE* stream, std::string_view text) = nullptr;
+  void (*settle)() = nullptr;
+};
+extern OutputHold output_hold;
 
 // The console's key source (dos_read_key unless a test replaces it).
 extern int (*console_read_key)();

@@ -159,6 +159,10 @@ void dos_copy_signals_release() {
   if (--install_depth == 0) uninstall();
 }
 
+bool copy_signals_held() {
+  return install_depth > 0;
+}
+
 bool copy_signals_xfsz_replaced() {
   int i = guarded_index(SIGXFSZ);
   return install_depth > 0 && previous[i].sa_handler == SIG_DFL;
