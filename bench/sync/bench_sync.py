@@ -207,6 +207,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="runs of each timed command (median)")
     ap.add_argument("--quick", action="store_true",
                     help="10,000 and 2,000 files, 100 big files, 3 runs (each still settable)")
+    ap.add_argument("--copy-workers", type=int,
+                    help="copy workers for keldar (KELDAR_COPY_WORKERS; default: the program's)")
     ap.add_argument("--json", help="also write the figures to this file")
     if "--quick" in sys.argv[1:]:
         ap.set_defaults(files=10000, copy_files=2000, big_files=100, runs=3)
@@ -220,10 +222,13 @@ def main():
     env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
     for var in ("COMSPEC", "KELDAR_PATH"):
         env.pop(var, None)
+    if args.copy_workers is not None:
+        env["KELDAR_COPY_WORKERS"] = str(args.copy_workers)
     report = Report()
     n, m = args.files, args.copy_files
     try:
-        print("sync benchmark (median of %d runs, warm cache; trees under %s)" % (args.runs, work))
+        print("sync benchmark (median of %d runs, warm cache; copy workers %s; trees under %s)"
+              % (args.runs, env.get("KELDAR_COPY_WORKERS", "as the program's default"), work))
         # 1. Compare two large trees.
         a, b = os.path.join(work, "A"), os.path.join(work, "B")
         make_tree(a, n)
