@@ -29,8 +29,8 @@ struct PendingCopy {
 
 std::deque<PendingCopy> pending;
 // Copies handed over and not yet finished at most: the output held behind
-// them stays small.
-constexpr std::size_t MAX_PENDING = 256;
+// them stays small, and so do the directories held open for them (two each).
+constexpr std::size_t MAX_PENDING = 32;
 bool settling = false;
 
 bool keep_output(std::FILE* stream, std::string_view text) {
