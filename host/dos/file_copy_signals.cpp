@@ -23,6 +23,9 @@ struct sigaction previous[GUARDED_COUNT];
 struct sigaction ours;
 // Guards and run holds alive: the handlers are in place while it is not 0.
 std::atomic<int> install_depth{0};
+// The signals whose handler was handed back to the program's own for a
+// moment (one bit for each, in the order of GUARDED).
+std::atomic<unsigned> handed_back{0};
 bool force_named = false;
 
 void on_catch(int) {
@@ -57,11 +60,23 @@ void on_copy_signal(int sig, siginfo_t* info, void* context) {
     return;
   }
   // Between copies of a run that holds the handlers: the program's own
-  // handler, at once, as if ours were not there.
-  if (previous[i].sa_flags & SA_SIGINFO)
-    previous[i].sa_sigaction(sig, info, context);
-  else
-    previous[i].sa_handler(sig);
+  // handler, as if ours were not there (its own flags, a reset to the
+  // default included, apply as the signal comes again on return). Ours is
+  // put back before the next copy.
+  (void)info;
+  (void)context;
+  sigaction(sig, &previous[i], nullptr);
+  handed_back.fetch_or(1u << i);
+  raise(sig);
+}
+
+// Puts the copy's handler back where a signal was handed to the program's own
+// (which may since have been reset to the default).
+void take_back_handed() {
+  unsigned handed = handed_back.exchange(0);
+  if (handed == 0) return;
+  for (int i = 0; i < GUARDED_COUNT; ++i)
+    if (handed & (1u << i)) sigaction(GUARDED[i], &ours, &previous[i]);
 }
 
 void install() {
@@ -92,7 +107,10 @@ void install() {
 // copy.
 void uninstall() {
   have_temp = 0;
-  for (int i = 0; i < GUARDED_COUNT; ++i) sigaction(GUARDED[i], &previous[i], nullptr);
+  // What was handed back to the program's own handler stays as it is now.
+  unsigned handed = handed_back.exchange(0);
+  for (int i = 0; i < GUARDED_COUNT; ++i)
+    if (!(handed & (1u << i))) sigaction(GUARDED[i], &previous[i], nullptr);
   int sig = stop_signal;
   stop_signal = 0;
   if (sig != 0) raise(sig);
@@ -135,6 +153,7 @@ void copy_signals_remember(const char* path) {
 
 CopySignalGuard::CopySignalGuard() {
   if (install_depth++ == 0) install();
+  take_back_handed();
   if (copying++ == 0) stop_signal = 0;
 }
 

@@ -254,6 +254,31 @@ TEST(CopySignalsHeld, SignalsBetweenCopiesGoWhereTheyWouldHaveGone) {
   fs::remove_all(dir);
 }
 
+void restore_and_raise(int sig) {
+  raise(sig);  // reset to the default by SA_RESETHAND: the process ends
+}
+
+// A handler that ends the process by raising its signal again, as a terminal
+// that is put back first does: the held handlers hand it on with its own
+// flags, so the process ends instead of handling the signal without end.
+TEST(CopySignalsHeld, AHandlerThatRaisesAgainEndsTheProcess) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);  // a signal handled without end would never finish
+    struct sigaction once {};
+    once.sa_handler = restore_and_raise;
+    once.sa_flags = SA_RESETHAND;
+    sigaction(SIGHUP, &once, nullptr);
+    dos_copy_signals_hold();
+    raise(SIGHUP);
+    _exit(100);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGHUP)
+      << (WIFSIGNALED(ws) ? WTERMSIG(ws) : -WEXITSTATUS(ws));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temporary, FileCopy, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("Named") : std::string("Unnamed");
