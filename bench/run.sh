@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised and runs each; the figures go to standard output.
+# Arguments go to the sync benchmark: bench/run.sh --files 30000 --runs 3, or
+# bench/run.sh --quick for a first look (see bench/sync/bench_sync.py --help).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-bench"
@@ -13,16 +15,21 @@ echo "== events: processor time of next_event waiting with no input, beside the 
 ninja -C "$build" bench_events >/dev/null
 python3 "$top/bench/events/bench_events.py" "$build"
 
-echo "== sync: keldar against rsync -n -a (compare) and rsync -a --update, cp -a (copy)"
+echo "== listing: the listing's columns and lines written by hand, beside snprintf"
+ninja -C "$build" bench_listing >/dev/null
+"$build/bench/bench_listing" 2>&1
+
+echo "== sync: keldar against rsync -n -a and a find walk (compare), rsync -a and cp -a (copies), with the targets"
 missing=()
 command -v rsync >/dev/null 2>&1 || missing+=(rsync)
 [ -x /usr/bin/time ] || missing+=(time)
+command -v strace >/dev/null 2>&1 || missing+=(strace)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then apt-get install -y "${missing[@]}" >/dev/null
   else sudo apt-get install -y "${missing[@]}" >/dev/null; fi
 fi
 ninja -C "$build" keldar >/dev/null
-python3 "$top/bench/sync/bench_sync.py" "$build"
+python3 "$top/bench/sync/bench_sync.py" "$build" "$@"
 
 echo "== term: bytes per screen update (diffing writer against full repaints), processor time while waiting for a key"
 ninja -C "$build" bench_term termcheck >/dev/null

@@ -14,9 +14,10 @@ void count_line(ToolIO io, int copied) {
   std::fprintf(io.out, "%9d File(s) copied\n", copied);
 }
 
-// The message for a failed copy of one file.
-void report(ToolIO io, CopyStatus status, int err, const std::string& source,
-            const std::string& target) {
+}  // namespace
+
+void copy_failure_report(ToolIO io, CopyStatus status, int err, const std::string& source,
+                         const std::string& target) {
   switch (status) {
     case CopyStatus::ok:
       break;
@@ -46,6 +47,8 @@ void report(ToolIO io, CopyStatus status, int err, const std::string& source,
       break;
   }
 }
+
+namespace {
 
 // Works out where the files go. False (message written) for a bad target.
 bool copy_target(const std::string& given, CopyTarget& t, ToolIO io) {
@@ -144,7 +147,7 @@ int copy_command(const std::vector<std::string>& args, ToolIO io) {
     int err = 0;
     CopyStatus status = dos_copy_file(src.host_path, host, &err);
     if (status != CopyStatus::ok) {
-      report(io, status, err, src.shown, shown_target);
+      copy_failure_report(io, status, err, src.shown, shown_target);
       count_line(io, copied);
       return 1;
     }

@@ -56,6 +56,14 @@ int type_command(const std::vector<std::string>& args, ToolIO io);
 // then along the DOS path, .COM before .EXE; empty when not found.
 std::string find_program(std::string_view name);
 
+// The messages of a failed copy of one file: COPY's (source and target as
+// shown), and XCOPY's (which also gives XCOPY's exit status).
+enum class CopyStatus;
+void copy_failure_report(ToolIO io, CopyStatus status, int err, const std::string& source,
+                         const std::string& target);
+int xcopy_failure_report(ToolIO io, CopyStatus status, int err, const std::string& shown_source,
+                         const std::string& target_name);
+
 // The tools, each as its own program (args without the program name).
 int xcopy_tool(const std::vector<std::string>& args, ToolIO io);
 int fc_tool(const std::vector<std::string>& args, ToolIO io);

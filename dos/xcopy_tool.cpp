@@ -160,24 +160,12 @@ void copy_one(XcopyRun& run, const SourceFile& src, const std::string& target_di
   }
   int err = 0;
   CopyStatus result = dos_copy_file(src.host_path, host, &err);
-  switch (result) {
-    case CopyStatus::ok:
-      ++run.copied;
-      return;
-    case CopyStatus::interrupted:
-      return stop(run, XCOPY_BREAK, "^C\n");
-    case CopyStatus::disk_full:
-      return stop(run, XCOPY_WRITE, "Insufficient disk space\n");
-    case CopyStatus::target_error:
-      return stop(run, XCOPY_BAD, err == ENOENT ? "Invalid path\n" : "Access denied\n");
-    case CopyStatus::source_error:
-    case CopyStatus::read_error:
-      std::fprintf(run.io.err, "Read error - %s\n", src.shown.c_str());
-      return stop(run, XCOPY_WRITE, nullptr);
-    case CopyStatus::write_error:
-      std::fprintf(run.io.err, "Write error - %s\n", name.c_str());
-      return stop(run, XCOPY_WRITE, nullptr);
+  if (result == CopyStatus::ok) {
+    ++run.copied;
+    return;
   }
+  run.status = xcopy_failure_report(run.io, result, err, src.shown, name);
+  run.stopped = true;
 }
 
 // The files of one source directory that match, then (with /S) the same in
@@ -225,6 +213,31 @@ std::string with_backslash(std::string text) {
 }
 
 }  // namespace
+
+int xcopy_failure_report(ToolIO io, CopyStatus status, int err, const std::string& shown_source,
+                         const std::string& target_name) {
+  switch (status) {
+    case CopyStatus::ok:
+      return XCOPY_OK;
+    case CopyStatus::interrupted:
+      std::fputs("^C\n", io.err);
+      return XCOPY_BREAK;
+    case CopyStatus::disk_full:
+      std::fputs("Insufficient disk space\n", io.err);
+      return XCOPY_WRITE;
+    case CopyStatus::target_error:
+      std::fputs(err == ENOENT ? "Invalid path\n" : "Access denied\n", io.err);
+      return XCOPY_BAD;
+    case CopyStatus::source_error:
+    case CopyStatus::read_error:
+      std::fprintf(io.err, "Read error - %s\n", shown_source.c_str());
+      return XCOPY_WRITE;
+    case CopyStatus::write_error:
+      std::fprintf(io.err, "Write error - %s\n", target_name.c_str());
+      return XCOPY_WRITE;
+  }
+  return XCOPY_WRITE;
+}
 
 int xcopy_tool(const std::vector<std::string>& args, ToolIO io) {
   XcopyRun run{io, {}, {}};

@@ -62,10 +62,25 @@ std::uint16_t classify() {
   return SIDE2_NEWER;
 }
 
-void show_column(const PathSpec& side, const FindRecord& rec, const EntryStamp& stamp) {
-  show("  %-9s%-3s  %s %s %s", side.fname.c_str(), side.fext.c_str(),
-       format_size(static_cast<std::int64_t>(rec.size)).c_str(), stamp.date_text.c_str(),
-       stamp.time_text.c_str());
+// Appends `text` left-aligned in at least `width` columns.
+void append_padded(std::string& line, const std::string& text, std::size_t width) {
+  line += text;
+  if (text.size() < width) line.append(width - text.size(), ' ');
+}
+
+// One side's column of the listing: name, extension, size, date and time.
+void append_column(std::string& line, const PathSpec& side, const FindRecord& rec,
+                   const EntryStamp& stamp) {
+  line += "  ";
+  append_padded(line, side.fname, 9);
+  append_padded(line, side.fext, 3);
+  line += "  ";
+  char size[SIZE_TEXT_MAX];
+  line.append(size, put_size(size, static_cast<std::int64_t>(rec.size)));
+  line += ' ';
+  line += stamp.date_text;
+  line += ' ';
+  line += stamp.time_text;
 }
 
 }  // namespace
@@ -90,32 +105,36 @@ void handle_entry(PathSpec& side1, PathSpec& side2) {
 }
 
 void list_pair(const PathSpec& side1, const PathSpec& side2) {
+  // The line is built whole and shown at once.
+  std::string line;
+  line.reserve(96);
   if (have1) {
-    show_column(side1, search1, stamp1);
-    show("  ");
+    append_column(line, side1, search1, stamp1);
+    line += "  ";
   }
   if (have2) {
     switch (pair_class) {
       case ONLY_SIDE2:
-        show("  ... New file, no version here     <=");
+        line += "  ... New file, no version here     <=";
         break;
       case SIDE2_NEWER:
-        show("<=");
+        line += "<=";
         break;
       case SAME:
-        show("==");
+        line += "==";
         break;
       case SIDE1_NEWER:
-        show("=>");
+        line += "=>";
         break;
       default:
         break;
     }
-    show_column(side2, search2, stamp2);
+    append_column(line, side2, search2, stamp2);
   } else if (have1) {
-    show("=>  ... New file, no version here");
+    line += "=>  ... New file, no version here";
   }
-  show("\n");
+  line += '\n';
+  show_text(line);
 }
 
 void act_on_pair(PathSpec& side1, PathSpec& side2) {

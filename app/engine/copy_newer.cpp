@@ -13,8 +13,8 @@ struct PairSides {
   bool old_allowed;     // older over newer
 };
 
-bool still_as_listed(const PairSides& pair) {
-  return pair_still_as_listed(pair.newer, &pair.newer_rec, pair.older, &pair.older_rec);
+bool still_as_listed(const PairSides& pair, PairNow& now) {
+  return pair_still_as_listed(pair.newer, &pair.newer_rec, pair.older, &pair.older_rec, &now);
 }
 
 void offer_compare(const PairSides& pair) {
@@ -43,9 +43,10 @@ void offer_old_over_new(const PairSides& pair) {
     return;
   CopyCommand command;
   if (!choose_copy_command(pair.older, pair.older_rec, pair.newer, command)) return;
-  if (!still_as_listed(pair)) return;
+  PairNow now;
+  if (!still_as_listed(pair, now)) return;
   if (o.overwrite_readonly) dos_make_writable(pair.newer.entry);
-  run_copy(command);
+  run_copy(command, now);
   if (window_output)
     show("... file %s copied to %s\n", pair.older.entry.c_str(), pair.newer.entry.c_str());
 }
@@ -58,9 +59,10 @@ void copy_prompting(const PairSides& pair, const CopyCommand& normal) {
       show("\nSkipping read-only target %s!\n", pair.older.entry.c_str());
     } else if (ask_yn("yn", "\nCopy %s to %s? [yn!]", pair.newer.entry.c_str(),
                       pair.older.entry.c_str()) == 'y') {
-      if (!still_as_listed(pair)) return;
+      PairNow now;
+      if (!still_as_listed(pair, now)) return;
       if (o.overwrite_readonly) dos_make_writable(pair.older.entry);
-      run_copy(normal);
+      run_copy(normal, now);
       if (window_output)
         show("... file %s copied to %s\n", pair.newer.entry.c_str(), pair.older.entry.c_str());
       return;
@@ -76,9 +78,10 @@ void copy_automatic(const PairSides& pair, const CopyCommand& normal) {
       show("\nSkipping read-only target %s!\n", pair.older.entry.c_str());
       return;
     }
-    if (!still_as_listed(pair)) return;
+    PairNow now;
+    if (!still_as_listed(pair, now)) return;
     if (o.overwrite_readonly) dos_make_writable(pair.older.entry);
-    run_copy(normal);
+    run_copy(normal, now);
     show("... file %s copied to %s\n", pair.newer.entry.c_str(), pair.older.entry.c_str());
     return;
   }
@@ -89,9 +92,10 @@ void copy_automatic(const PairSides& pair, const CopyCommand& normal) {
   }
   CopyCommand command;
   if (!choose_copy_command(pair.older, pair.older_rec, pair.newer, command)) return;
-  if (!still_as_listed(pair)) return;
+  PairNow now;
+  if (!still_as_listed(pair, now)) return;
   if (o.overwrite_readonly) dos_make_writable(pair.newer.entry);
-  run_copy(command);
+  run_copy(command, now);
   show("... file %s copied to %s (old over new)\n", pair.older.entry.c_str(),
        pair.newer.entry.c_str());
 }

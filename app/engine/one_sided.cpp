@@ -10,8 +10,9 @@ const FindRecord& listed_record() {
 
 void copy_over(const PathSpec& has_file, const PathSpec& other, const CopyCommand& command,
                bool confirm) {
-  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr)) return;
-  run_copy(command);
+  PairNow now;
+  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr, &now)) return;
+  run_copy(command, now);
   if (confirm) show("... file %s copied to %s\n", has_file.entry.c_str(), other.entry.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine/copy_command.h"
 #include "app/engine/engine.h"
 
 namespace {
@@ -173,6 +174,7 @@ bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
   if (is_side1 && !run_options.both_directions) return false;
   if (ask_yn("yn", "\nThere is no directory %s, create it? [yn!]", path.c_str()) != 'y')
     return false;
+  copy_pool_settle();
   // Shown in upper case, but made with the spelling the user typed.
   if (dos_make_dir(typed_spelling(path)) != 0) fatal("Cannot create directory '%s'", path.c_str());
   dir.state = DirState::present;
@@ -318,6 +320,7 @@ bool is_loop(const std::string& dir1, const std::string& dir2) {
 }
 
 void descend(const std::string& dir1, const std::string& dir2) {
+  copy_pool_settle();
   PathSpec next1;
   PathSpec next2;
   std::string message;
@@ -376,9 +379,19 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
   report_walk_error(side2, walk);
 }
 
+// The copy's signal handlers stay in place for the whole scan (held again
+// by each level below, which costs nothing), not set and reset per file.
+struct CopySignalsHeld {
+  CopySignalsHeld() { dos_copy_signals_hold(); }
+  ~CopySignalsHeld() { dos_copy_signals_release(); }
+  CopySignalsHeld(const CopySignalsHeld&) = delete;
+  CopySignalsHeld& operator=(const CopySignalsHeld&) = delete;
+};
+
 }  // namespace
 
 void scan_directories(PathSpec& side1, PathSpec& side2) {
+  CopySignalsHeld signals_held;
   // Both directories are looked at before anything is offered or done: a pair
   // with a side that cannot be read is left alone as a whole.
   SideDir dir1 = probe_directory(side1);
@@ -404,4 +417,5 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   walk_side1(side1, side2, dir2);
   walk_side2(side1, side2, dir1);
   if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
+  copy_pool_settle();
 }

@@ -55,7 +55,10 @@ std::string build_command(std::string_view format, std::initializer_list<std::st
   return fill_format(format, paths, dos_quote_path);
 }
 
-void run_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+namespace {
+
+// The checks and the trace of a line about to run; the line.
+std::string checked_line(std::string_view format, std::initializer_list<std::string_view> paths) {
   // A path that cannot be written into a command line safely is never run.
   for (std::string_view path : paths) {
     if (!path.empty() && dos_quote_path(path).empty()) {
@@ -67,12 +70,53 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
   trace("%s", line.c_str());
   trace("\n");
   if (window_seams.poll_break != nullptr) window_seams.poll_break();
+  return line;
+}
+
+int run_line(const std::string& line) {
   std::fflush(stdout);
   std::fflush(stderr);
-  if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
   int status = run_in_process() ? shell_run_line(line) : dos_run_command(line);
   std::fflush(stdout);
   std::fflush(stderr);
+  return status;
+}
+
+}  // namespace
+
+std::string trace_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+  return checked_line(format, paths);
+}
+
+int run_command_text(const std::string& line) {
+  return run_line(line);
+}
+
+bool commands_in_process() {
+  return run_in_process();
+}
+
+void run_command(std::string_view format, std::initializer_list<std::string_view> paths) {
+  // What runs on the copy pool ends first: a command sees the tree as a
+  // serial run would have left it.
+  if (output_hold.settle != nullptr) output_hold.settle();
+  std::string line = checked_line(format, paths);
+  if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
+  int status = run_line(line);
+  if (window_seams.command_end != nullptr) window_seams.command_end();
+  if (status != 0) fatal("Command '%s' failed", line.c_str());
+}
+
+void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
+                        const std::function<int()>& direct) {
+  if (output_hold.settle != nullptr) output_hold.settle();
+  std::string line = checked_line(format, paths);
+  if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
+  // Inside this process the command writes through the same streams as the
+  // program itself: nothing needs flushing around it (a message flushes the
+  // output before it).
+  int status = run_in_process() ? direct() : -1;
+  if (status < 0) status = run_line(line);
   if (window_seams.command_end != nullptr) window_seams.command_end();
   if (status != 0) fatal("Command '%s' failed", line.c_str());
 }

@@ -26,15 +26,18 @@ std::string format_va(const char* format, std::va_list args) {
   return text;
 }
 
+OutputHold output_hold;
+
 namespace {
 
-void write_stream(std::FILE* stream, const std::string& text) {
+void write_stream(std::FILE* stream, std::string_view text) {
+  if (output_hold.keep != nullptr && output_hold.keep(stream, text)) return;
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 // Output for the user: the output window while the windowed mode owns the
 // screen, else the given stream.
-int show_on(std::FILE* stream, const std::string& text) {
+int show_on(std::FILE* stream, std::string_view text) {
   if (window_output && window_seams.write_output != nullptr) {
     window_seams.write_output(text);
   } else {
@@ -68,6 +71,10 @@ int show(const char* format, ...) {
   va_start(args, format);
   std::string text = format_va(format, args);
   va_end(args);
+  return show_on(stdout, text);
+}
+
+int show_text(std::string_view text) {
   return show_on(stdout, text);
 }
 

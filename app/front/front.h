@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <initializer_list>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -106,6 +108,7 @@ void on_break();
 // is never read as a format. Return the number of characters formatted.
 [[gnu::format(printf, 1, 2)]] int show(const char* format, ...);      // listing, messages
 [[gnu::format(printf, 1, 2)]] int show_err(const char* format, ...);  // notes for the user
+int show_text(std::string_view text);  // as show("%s", ...), for a line already built
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);    // only with /l
 // Writes into a window of the windowed mode at (column, row) with attribute
 // (-1 keeps the cursor or attribute); with /l also to standard output.
@@ -132,6 +135,18 @@ std::string build_command(std::string_view format, std::initializer_list<std::st
 // interpreter; returns only on success (else fatal "Command '%s' failed", also
 // without running it when a path cannot be quoted safely).
 void run_command(std::string_view format, std::initializer_list<std::string_view> paths);
+// The same, but where the line would run inside this process, `direct` runs
+// instead: it does what the line does from what the caller already looked up,
+// and gives the line's status, or -1 to have the line run as text after all.
+void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
+                        const std::function<int()>& direct);
+// The checks and the trace of run_command for a line the caller runs in its
+// own way: the line (fatal, without it, when a path cannot be quoted safely).
+std::string trace_command(std::string_view format, std::initializer_list<std::string_view> paths);
+// Runs a traced line through the interpreter as run_command does; its status.
+int run_command_text(const std::string& line);
+// True when command lines run inside this process.
+bool commands_in_process();
 
 // ---------------------------------------------------------------------------
 // Listing formatters.
@@ -139,6 +154,14 @@ std::string format_time(std::uint16_t dos_time);  // "10:30"
 std::string format_date(std::uint16_t dos_date);  // "05Jan95", "05Jan100"
 std::string format_size(std::int64_t bytes);      // " 980", " 10k", "1.5m", " 12m"
 std::string format_stamp(std::time_t when);       // " 5Jan95 10:30"
+// The same texts written at `out` (no terminating zero), each returning the
+// end of what it wrote; `out` holds at least the given number of characters.
+constexpr std::size_t TIME_TEXT_MAX = 5;
+constexpr std::size_t DATE_TEXT_MAX = 8;
+constexpr std::size_t SIZE_TEXT_MAX = 24;
+char* put_time(char* out, std::uint16_t dos_time);
+char* put_date(char* out, std::uint16_t dos_date);
+char* put_size(char* out, std::int64_t bytes);
 
 // ---------------------------------------------------------------------------
 // Seams to the windowed menu mode, installed by it when it starts. A null
@@ -169,6 +192,17 @@ struct WindowSeams {
   void (*command_end)() = nullptr;
 };
 extern WindowSeams window_seams;
+
+// Output held back while copies run on the copy pool: `keep` takes a text
+// written to a stream and returns true when it is held (to be written in its
+// place in the order later); `settle` waits for every copy and writes what was
+// held (a failed copy ends the program as it would have without the pool).
+// Set by the engine; fatal settles first.
+struct OutputHold {
+  bool (*keep)(std::FILE* stream, std::string_view text) = nullptr;
+  void (*settle)() = nullptr;
+};
+extern OutputHold output_hold;
 
 // The console's key source (dos_read_key unless a test replaces it).
 extern int (*console_read_key)();

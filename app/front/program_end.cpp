@@ -24,6 +24,8 @@ void program_exit(int code) {
 }
 
 void fatal(const char* format, ...) {
+  // Copies still running come first, as they would have without the pool.
+  if (output_hold.settle != nullptr) output_hold.settle();
   if (window_output) {
     // The message must be readable on the plain screen.
     if (window_seams.close_windows != nullptr) window_seams.close_windows();

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -79,6 +80,7 @@ struct CachedDir {
   bool events_lost = false;    // the queue overflowed: the watch's account has gaps
   std::uint64_t last_use = 0;
   std::uint64_t generation = 0;  // unique across indexes: a new index never repeats one
+  std::uint64_t fresh_step = 0;  // the step in which it was last brought up to date
   std::size_t count = 0;
   DirNames names;
 };
@@ -101,6 +103,10 @@ struct IndexCache {
   // notification of the indexes: the mount table, the way to a drive root.
   std::uint64_t path_epoch = 0;
   bool notifications = true;
+  // See dir_index_walk_opened: the current step, and the walks open now.
+  // The step may be moved on from any thread (a copy ends on a worker).
+  std::atomic<std::uint64_t> step{1};
+  std::size_t open_walks = 0;
 };
 
 bool forked = false;
@@ -128,6 +134,10 @@ void leave_parent_queue(IndexCache& c) {
   ++c.path_epoch;
   c.by_watch.clear();
   for (auto& [key, d] : c.dirs) d.watch = -1;  // from now on checked by their times
+}
+
+std::uint64_t current_step() {
+  return cache().step;
 }
 
 IndexCache& current_cache() {
@@ -367,7 +377,9 @@ bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd
   return true;
 }
 
-void fill_mark(DirMark* mark, const DirKey& key, const CachedDir& d) {
+void fill_mark(DirMark* mark, const DirKey& key, CachedDir& d) {
+  // Every index handed out is as the directory is now.
+  d.fresh_step = current_step();
   if (!mark) return;
   mark->dev = static_cast<std::uint64_t>(key.dev);
   mark->ino = static_cast<std::uint64_t>(key.ino);
@@ -552,6 +564,13 @@ bool dir_index_watch_way_to(const std::string& root) {
   return true;
 }
 
+std::uint64_t dir_index_generation(const DirMark& mark) {
+  IndexCache& c = current_cache();
+  auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
+  if (it == c.dirs.end() || it->second.watch < 0 || it->second.events_lost) return 0;
+  return it->second.generation;
+}
+
 const DirNames* dir_index_followed_names(const DirMark& mark) {
   IndexCache& c = current_cache();
   auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
@@ -560,20 +579,66 @@ const DirNames* dir_index_followed_names(const DirMark& mark) {
   return &it->second.names;
 }
 
-bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch) {
+namespace {
+
+CachedDir* cached(IndexCache& c, const DirMark& m) {
+  auto it = c.dirs.find(DirKey{static_cast<dev_t>(m.dev), static_cast<ino_t>(m.ino)});
+  return it == c.dirs.end() ? nullptr : &it->second;
+}
+
+// True when the queue must be read before the marks' indexes are used: outside
+// a walk always, inside one when any of them has not been brought up to date
+// in this step.
+bool needs_changes(IndexCache& c, const DirMark* marks, std::size_t count, const DirMark* self) {
+  if (c.open_walks == 0) return true;
+  for (std::size_t i = 0; i <= count; ++i) {
+    const DirMark* m = i < count ? &marks[i] : self;
+    if (!m) continue;
+    CachedDir* d = cached(c, *m);
+    if (!d || d->fresh_step != c.step) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch,
+                             const DirMark* self, bool now) {
   IndexCache& c = current_cache();
   if (path_epoch == NO_PATH_EPOCH || c.notify_fd < 0 || c.mounts_fd < 0) return false;
-  take_changes(c);
+  if (now || needs_changes(c, marks, count, self)) {
+    take_changes(c);
+    for (std::size_t i = 0; i <= count; ++i) {
+      const DirMark* m = i < count ? &marks[i] : self;
+      if (!m) continue;
+      if (CachedDir* d = cached(c, *m)) d->fresh_step = c.step;
+    }
+  }
   if (c.path_epoch != path_epoch) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const DirMark& m = marks[i];
-    auto it = c.dirs.find(DirKey{static_cast<dev_t>(m.dev), static_cast<ino_t>(m.ino)});
-    if (it == c.dirs.end()) return false;
-    const CachedDir& d = it->second;
-    if (!m.followed || d.watch < 0 || d.events_lost || d.generation != m.generation) return false;
-    it->second.last_use = ++c.tick;
+    CachedDir* d = cached(c, m);
+    if (!d) return false;
+    if (!m.followed || d->watch < 0 || d->events_lost || d->generation != m.generation) return false;
+    d->last_use = ++c.tick;
   }
   return true;
+}
+
+void dir_index_walk_opened() {
+  IndexCache& c = cache();
+  ++c.open_walks;
+  ++c.step;
+}
+
+void dir_index_walk_closed() {
+  IndexCache& c = cache();
+  if (c.open_walks > 0) --c.open_walks;
+  ++c.step;
+}
+
+void dir_index_new_step() {
+  ++cache().step;
 }
 
 void dir_index_clear() {

@@ -66,12 +66,38 @@ bool dir_index_watch_way_to(const std::string& root);
 // True when every mark is still followed and its index unchanged, and the path
 // epoch is still `path_epoch` (after the queued notifications are applied: one
 // system call when nothing happened).
-bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch);
+// `self`, when given, is the directory the marks lead to: its index is then
+// brought up to date as well. `now` takes the queued notifications whatever
+// the step (a walk's own directory, checked before each entry it gives).
+bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch,
+                             const DirMark* self = nullptr, bool now = false);
 // The names of the directory a mark names while notifications follow it
 // (current once dir_index_marks_current or dir_index_path_epoch has applied
 // the queue); null otherwise. Whether the mark's directory is still where it
 // was is the caller's to know.
 const DirNames* dir_index_followed_names(const DirMark& mark);
+
+// Steps. While a walk of a directory (a wildcard search) is open, the queued
+// notifications are taken once per directory per step, not at every lookup:
+// a step begins when a walk opens or ends, when a key is read, and when this
+// program changes a tree itself. Outside any walk, every lookup takes them.
+// Either way a lookup sees every change made before its step's first use of
+// the directory.
+void dir_index_walk_opened();
+void dir_index_walk_closed();
+void dir_index_new_step();
+// Marks a change this program makes to a tree: a step begins before it and
+// after it.
+struct DirIndexChange {
+  DirIndexChange() { dir_index_new_step(); }
+  ~DirIndexChange() { dir_index_new_step(); }
+  DirIndexChange(const DirIndexChange&) = delete;
+  DirIndexChange& operator=(const DirIndexChange&) = delete;
+};
+
+// The generation of the index a mark names while notifications follow it (as
+// far as the queue has been applied); 0 otherwise.
+std::uint64_t dir_index_generation(const DirMark& mark);
 
 // Forgets every index and every watched way to a drive root.
 void dir_index_clear();

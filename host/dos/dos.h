@@ -238,10 +238,29 @@ enum class CopyStatus {
 CopyStatus dos_copy_file(const std::string& source, const std::string& target,
                          int* errno_out = nullptr);
 
+// The copy pool: dos_copy_file made on one of `workers` threads while the
+// caller goes on. Null when the copy cannot be handed over (no run holds the
+// signal handlers, named temporary files forced, a directory that cannot be
+// opened, ...): then the caller copies with dos_copy_file itself.
+struct DosPooledCopy;
+std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const std::string& target,
+                                              unsigned workers);
+// True once the pooled copy has ended (no wait).
+bool dos_copy_ended(const DosPooledCopy& copy);
+// Waits for the pooled copy; its result as dos_copy_file gives it (a copy the
+// worker could not make, where only a named temporary file can be made, is
+// made now by dos_copy_file).
+CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out = nullptr);
+
 // From now on Ctrl+C (SIGINT) only sets a flag that dos_copy_file and
 // dos_interrupt_pending see, so that a tool can stop and report it.
 void dos_catch_interrupt();
 bool dos_interrupt_pending();
+// Keeps dos_copy_file's signal handlers in place from hold to release (a
+// whole run), so that each copy need not set and restore them; between copies
+// a signal reaches the handler it would have reached without them. Nests.
+void dos_copy_signals_hold();
+void dos_copy_signals_release();
 
 // One command of a pipe: an external program (`program`, a host path, run with
 // `argv`, argv[0] first) or, when `program` is empty, `internal`, run in a

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "host/dos/host_fs.h"
@@ -56,9 +58,24 @@ namespace {
 
 // File systems (by device) that said they hold no extended attributes: their
 // entries are not asked again. Few: one per mounted file system at most.
-std::vector<dev_t>& without_xattrs() {
-  static std::vector<dev_t> devs;
-  return devs;
+// Entries are read on a worker thread too: the list has a lock.
+struct WithoutXattrs {
+  std::mutex lock;
+  std::vector<dev_t> devs;
+  bool has(dev_t dev) {
+    std::lock_guard<std::mutex> hold(lock);
+    return std::find(devs.begin(), devs.end(), dev) != devs.end();
+  }
+  void add(dev_t dev) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (std::find(devs.begin(), devs.end(), dev) == devs.end()) devs.push_back(dev);
+  }
+};
+
+// Never destroyed: the worker may read an entry while the program ends.
+WithoutXattrs& without_xattrs() {
+  static WithoutXattrs* none = new WithoutXattrs;
+  return *none;
 }
 
 // getxattrat (Linux 6.13): an attribute of an entry named relative to a
@@ -74,7 +91,7 @@ struct XattrArgs {
   std::uint32_t size;
   std::uint32_t flags;
 };
-bool getxattrat_works = GETXATTRAT >= 0;
+std::atomic<bool> getxattrat_works{GETXATTRAT >= 0};
 
 ssize_t dosattrib_value(const std::string& host_path, const HeldDir* dir, const char* name,
                         char* value, std::size_t size) {
@@ -91,12 +108,12 @@ ssize_t dosattrib_value(const std::string& host_path, const HeldDir* dir, const 
 // The hidden and system bits the entry's user.DOSATTRIB gives, if it has one.
 std::uint8_t dosattrib_of(const std::string& host_path, const HeldDir* dir, const char* name,
                           dev_t dev) {
-  std::vector<dev_t>& none = without_xattrs();
-  if (std::find(none.begin(), none.end(), dev) != none.end()) return 0;
+  WithoutXattrs& none = without_xattrs();
+  if (none.has(dev)) return 0;
   char value[256];
   ssize_t n = dosattrib_value(host_path, dir, name, value, sizeof value);
   if (n > 0) return dosattrib_bits(value, static_cast<std::size_t>(n));
-  if (n < 0 && errno == ENOTSUP) none.push_back(dev);
+  if (n < 0 && errno == ENOTSUP) none.add(dev);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
+#include "host/dos/file_copy_ends.h"
 #include "host/dos/file_copy_signals.h"
 #include "host/dos/leftovers.h"
 #include "host/dos/tree_guard.h"
@@ -90,8 +93,8 @@ bool named_temporary_only() {
 // unnamed when the file system allows it (nothing can be left behind), else a
 // unique name recorded for removal.
 int open_temporary(int dir, const std::string& dir_path, const std::string& name, mode_t mode,
-                   std::string& temp_name, int& err) {
-  bool named_only = named_temporary_only();
+                   std::string& temp_name, int& err, bool unnamed_only = false) {
+  bool named_only = !unnamed_only && named_temporary_only();
   int fd = named_only ? -1 : openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (named_only) errno = EOPNOTSUPP;
   if (fd >= 0) {
@@ -101,6 +104,10 @@ int open_temporary(int dir, const std::string& dir_path, const std::string& name
   // ENOENT: the directory is missing, which the named open below reports too.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
     err = errno;
+    return -1;
+  }
+  if (unnamed_only) {
+    err = EOPNOTSUPP;
     return -1;
   }
   // Signals wait while the file is created and recorded, so that a signal
@@ -176,6 +183,49 @@ bool put_in_place(int fd, const std::string& temp_name, int dir, const std::stri
 
 namespace {
 
+// The process's file creation mask, read once without changing it (umask()
+// would set it, for a moment, under the other threads' feet); -1 when unknown.
+int creation_mask() {
+  static const int mask = [] {
+    std::FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f) return -1;
+    char line[256];
+    int found = -1;
+    while (std::fgets(line, sizeof line, f)) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        found = static_cast<int>(value & 0777);
+        break;
+      }
+    }
+    std::fclose(f);
+    return found;
+  }();
+  return mask;
+}
+
+// True when a file created in the host directory `dir` with `mode` gets
+// exactly that mode: the creation mask takes nothing from it and no default
+// ACL of the directory narrows it. Then no fchmod is needed after. The answer
+// for the last directory is kept (copies come a directory at a time).
+bool created_with_mode(int dir, const std::string& dir_path, mode_t mode) {
+  int mask = creation_mask();
+  if (mask < 0 || (mode & static_cast<mode_t>(mask)) != 0) return false;
+  thread_local std::string last_dir;
+  thread_local bool last_has_acl = true;
+  if (last_dir.empty() || last_dir != dir_path) {
+    // The directory is held by an O_PATH descriptor: read through its name
+    // in /proc, which is that very directory.
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", dir);
+    errno = 0;
+    ssize_t n = getxattr(proc_path, "system.posix_acl_default", nullptr, 0);
+    last_has_acl = !(n < 0 && (errno == ENODATA || errno == EOPNOTSUPP || errno == ENOTSUP));
+    last_dir = dir_path;
+  }
+  return !last_has_acl;
+}
+
 // A mode the target's file system cannot hold (FAT, exFAT, NTFS through FUSE
 // or the kernel): not an error, as with cp.
 bool mode_not_held(int err) {
@@ -189,13 +239,11 @@ struct Descriptor {
   }
 };
 
-// Opens the source for reading: a regular file, or a link to one. Anything
-// else (a FIFO, a device, a socket) is never opened.
-int open_source(const std::string& source, struct stat& st, int& err) {
-  std::string name;
-  Descriptor dir;
-  dir.fd = open_parent_guarded(source, name);
-  if (dir.fd < 0 || fstatat(dir.fd, name.c_str(), &st, 0) != 0) {
+// Opens the source `name` in the directory `dir` for reading: a regular
+// file, or a link to one. Anything else (a FIFO, a device, a socket) is never
+// opened.
+int open_source_at(int dir, const std::string& name, struct stat& st, int& err) {
+  if (fstatat(dir, name.c_str(), &st, 0) != 0) {
     err = errno;
     return -1;
   }
@@ -205,7 +253,7 @@ int open_source(const std::string& source, struct stat& st, int& err) {
   }
   // Not blocking: should the entry have become a FIFO meanwhile, the open
   // must not hang before it is seen to be one.
-  int in = openat(dir.fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int in = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) {
     err = errno;
     return -1;
@@ -218,42 +266,49 @@ int open_source(const std::string& source, struct stat& st, int& err) {
   return in;
 }
 
+int open_source(const std::string& source, struct stat& st, int& err) {
+  std::string name;
+  Descriptor dir;
+  dir.fd = open_parent_guarded(source, name);
+  if (dir.fd < 0) {
+    err = errno;
+    return -1;
+  }
+  return open_source_at(dir.fd, name, st, err);
+}
+
 }  // namespace
 
-CopyStatus dos_copy_file(const std::string& source, const std::string& target, int* errno_out) {
-  int err = 0;
-  auto fail = [&](CopyStatus s) {
-    if (errno_out) *errno_out = err;
-    return s;
-  };
-  struct stat st {};
-  int in = open_source(source, st, err);
-  if (in < 0) return fail(CopyStatus::source_error);
+namespace {
+
+// The copy of the open source `in` (its status `st`) into the directory
+// `dir` (host path `target_dir`) under `target_name`. Closes `in`.
+// `unnamed_only`: where only a named temporary file could be made, nothing is
+// done and `named_needed` is set (the copy is to be made by dos_copy_file).
+CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& target_dir,
+                     const std::string& target_name, int& err, bool unnamed_only = false,
+                     bool* named_needed = nullptr) {
   // A regular file reads alike with or without O_NONBLOCK; the read loop
   // clears it should the file system ever ask to wait.
   mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IWUSR;
-  std::string target_name;
-  Descriptor dir;
-  dir.fd = open_parent_guarded(target, target_name);
-  if (dir.fd < 0) {
-    err = errno;
-    close(in);
-    return fail(CopyStatus::target_error);
-  }
   CopySignalGuard guard;
   std::string temp_name;
-  int out = open_temporary(dir.fd, directory_of(target), target_name, S_IRUSR | S_IWUSR, temp_name,
-                           err);
+  // Made with its final mode where nothing narrows it, else owner-only until
+  // the mode is set exactly.
+  bool final_mode = created_with_mode(dir, target_dir, mode);
+  int out = open_temporary(dir, target_dir, target_name, final_mode ? mode : S_IRUSR | S_IWUSR,
+                           temp_name, err, unnamed_only);
   if (out < 0) {
     close(in);
-    return fail(err == ENOSPC || err == EDQUOT ? CopyStatus::disk_full : CopyStatus::target_error);
+    if (unnamed_only && err == EOPNOTSUPP && named_needed != nullptr) *named_needed = true;
+    return err == ENOSPC || err == EDQUOT ? CopyStatus::disk_full : CopyStatus::target_error;
   }
   CopyStatus status = copy_data(in, out, err);
   close(in);
   if (status == CopyStatus::ok) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     // The mode the umask would have narrowed, and the time, both exactly.
-    if (fchmod(out, mode) != 0 && !mode_not_held(errno)) {
+    if (!final_mode && fchmod(out, mode) != 0 && !mode_not_held(errno)) {
       err = errno;
       status = CopyStatus::write_error;
     } else if (futimens(out, times) != 0) {
@@ -272,7 +327,7 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     out = -1;
   }
   if (status == CopyStatus::ok && dos_interrupt_pending()) status = CopyStatus::interrupted;
-  if (status == CopyStatus::ok && !put_in_place(out, temp_name, dir.fd, target_name, err)) {
+  if (status == CopyStatus::ok && !put_in_place(out, temp_name, dir, target_name, err)) {
     status = status_for_write_error(err);
     if (err == EACCES || err == EPERM || err == EROFS) status = CopyStatus::target_error;
   }
@@ -282,9 +337,61 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     // with the time of the rename: the time is set once more. The data are
     // in place either way.
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    utimensat(dir.fd, target_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    utimensat(dir, target_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
-  if (status != CopyStatus::ok && !temp_name.empty()) unlinkat(dir.fd, temp_name.c_str(), 0);
-  copy_signals_remember(nullptr);
+  if (status != CopyStatus::ok && !temp_name.empty()) unlinkat(dir, temp_name.c_str(), 0);
+  if (!temp_name.empty()) copy_signals_remember(nullptr);
+  return status;
+}
+
+}  // namespace
+
+CopyStatus dos_copy_file(const std::string& source, const std::string& target, int* errno_out) {
+  DirIndexChange change;
+  int err = 0;
+  auto fail = [&](CopyStatus s) {
+    if (errno_out) *errno_out = err;
+    return s;
+  };
+  struct stat st {};
+  int in = open_source(source, st, err);
+  if (in < 0) return fail(CopyStatus::source_error);
+  std::string target_name;
+  Descriptor dir;
+  dir.fd = open_parent_guarded(target, target_name);
+  if (dir.fd < 0) {
+    err = errno;
+    close(in);
+    return fail(CopyStatus::target_error);
+  }
+  CopyStatus status = copy_into(in, st, dir.fd, directory_of(target), target_name, err);
   return status == CopyStatus::ok ? status : fail(status);
+}
+
+bool copy_ends_open(const std::string& source, const std::string& target, CopyEnds& ends) {
+  ends.source_dir = open_parent_guarded(source, ends.source_name);
+  if (ends.source_dir < 0) return false;
+  ends.target_dir = open_parent_guarded(target, ends.target_name);
+  if (ends.target_dir < 0) {
+    close(ends.source_dir);
+    ends.source_dir = -1;
+    return false;
+  }
+  ends.target_dir_path = directory_of(target);
+  return true;
+}
+
+void copy_ends_close(CopyEnds& ends) {
+  if (ends.source_dir >= 0) close(ends.source_dir);
+  if (ends.target_dir >= 0) close(ends.target_dir);
+  ends.source_dir = ends.target_dir = -1;
+}
+
+CopyStatus copy_between(const CopyEnds& ends, int& err, bool& named_needed) {
+  named_needed = false;
+  struct stat st {};
+  int in = open_source_at(ends.source_dir, ends.source_name, st, err);
+  if (in < 0) return CopyStatus::source_error;
+  return copy_into(in, st, ends.target_dir, ends.target_dir_path, ends.target_name, err, true,
+                   &named_needed);
 }

@@ -21,3 +21,10 @@ void copy_signals_remember(const char* temp_path);
 // offers unnamed ones (for tests of that path).
 void copy_force_named_temporary(bool on);
 bool copy_named_temporary_forced();
+
+// True while the copy's handlers ignore SIGXFSZ where its action was the
+// default: a program started meanwhile is to get the default back.
+bool copy_signals_xfsz_replaced();
+
+// True while a run holds the copy's handlers (dos_copy_signals_hold).
+bool copy_signals_held();

@@ -46,6 +46,7 @@ bool open_parent(std::string_view path, ParentDir& parent) {
 }  // namespace
 
 void dos_make_writable(std::string_view path) {
+  DirIndexChange change;
   ParentDir parent;
   if (!open_parent(path, parent)) return;
   // The entry itself, never what a link leads to: a copy replaces a link.
@@ -61,6 +62,7 @@ void dos_make_writable(std::string_view path) {
 }
 
 int dos_make_dir(std::string_view path) {
+  DirIndexChange change;
   ParentDir parent;
   if (!open_parent(path, parent)) return -1;
   return mkdirat(parent.fd, parent.name.c_str(), 0777) == 0 ? 0 : -1;
@@ -75,6 +77,7 @@ bool dos_is_link(std::string_view path) {
 }
 
 int dos_erase_file(std::string_view path) {
+  DirIndexChange change;
   ParentDir parent;
   if (!open_parent(path, parent)) return -1;
   struct stat st {};

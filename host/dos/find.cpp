@@ -11,6 +11,7 @@
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
 #include "host/dos/leftovers.h"
+#include "host/dos/read_ahead.h"
 #include "host/dos/tree_guard.h"
 
 struct FindState {
@@ -30,6 +31,24 @@ struct FindState {
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
   std::size_t next = 0;
+  bool walk = false;  // a wildcard search: counted among the open walks
+  // The entries read ahead, while the directory's names stay as they were
+  // when the reading began (its index's generation then).
+  std::shared_ptr<ReadAhead> ahead;
+  DirMark self;
+  std::uint64_t ahead_generation = 0;
+  ~FindState() {
+    end_walk();
+    stop_ahead();
+  }
+  void stop_ahead() {
+    if (ahead) read_ahead_stop(*ahead);
+    ahead.reset();
+  }
+  void end_walk() {
+    if (walk) dir_index_walk_closed();
+    walk = false;
+  }
 };
 
 namespace {
@@ -38,6 +57,9 @@ constexpr const char* CANNOT_STAND = "name cannot stand in a DOS path";
 constexpr const char* ONLY_CASE = "name differs only in case from another name";
 constexpr const char* DIRECTORY_LINK = "link to a directory";
 constexpr const char* TOO_LONG = "path too long for DOS";
+
+// Fewer entries are read by the walk itself.
+constexpr std::size_t READ_AHEAD_FROM = 8;
 
 void set_error(FindRecord& rec, int err) {
   rec.error = err;
@@ -125,7 +147,8 @@ bool advance(FindRecord& rec) {
       return true;
     }
     if (s.only_dirs && surely_no_directory(entry.type)) continue;
-    // Entries are read when they are given: one removed meanwhile is skipped.
+    // Entries are read when they are given, or read ahead while the
+    // directory's names stay as they were: one removed meanwhile is skipped.
     path = s.host_dir;
     if (path.back() != '/') path += '/';
     path += entry.name;
@@ -147,7 +170,17 @@ bool advance(FindRecord& rec) {
         (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
          (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
-    if (!read_entry(path, entry.name, info, dir)) {
+    bool ok;
+    if (s.ahead && dir == s.ahead->dir.get() &&
+        dir_index_generation(s.self) == s.ahead_generation) {
+      ok = read_ahead_take(*s.ahead, s.next - 1, info);
+    } else {
+      // A name of the directory changed meanwhile: what was read ahead may
+      // not be what is there now.
+      s.stop_ahead();
+      ok = read_entry(path, entry.name, info, dir);
+    }
+    if (!ok) {
       // Removed meanwhile: passed over. Anything else: the directory cannot
       // be read as a whole, and the caller must learn it.
       if (errno == ENOENT) continue;
@@ -186,18 +219,38 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   if (dir.empty()) dir = std::string(1, '.');
   if (dir.size() == 2 && dir[1] == ':') dir += '.';
 
+  // A walk begins a step before its directory is looked up, so that the
+  // lookup takes every change made up to now.
+  bool wild = dos_has_wildcards(last);
+  if (state) {
+    state->end_walk();
+    state->stop_ahead();
+  }
+  if (wild) dir_index_walk_opened();
+  struct WalkOpened {
+    bool counted;
+    ~WalkOpened() {
+      if (counted) dir_index_walk_closed();
+    }
+  } opened{wild};
+
   std::string full, host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
   int err = 0;
+  DirMark self;
   // Null names also when the directory is missing or not a directory.
-  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held, &err) || !names) {
+  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held, &err, &self) ||
+      !names) {
     if (err != 0) set_error(rec, err);
     return false;
   }
 
   if (!state) state = std::make_shared<FindState>();
+  state->walk = opened.counted;
+  opened.counted = false;
   state->held = std::move(held);
+  state->self = self;
   state->held_checked = true;
   state->guarded.reset();
   state->host_dir = std::move(host);
@@ -215,7 +268,6 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
       dos_wild_match(last, drive.label))
     state->label = drive.label;
   // Without wildcards, only a name of dots can match "." or "..".
-  bool wild = dos_has_wildcards(last);
   state->in_tree = wild && within_tree(state->host_dir);
   if (!state->root && (wild || last.find_first_not_of('.') == std::string_view::npos)) {
     for (const char* dot : {".", ".."})
@@ -286,6 +338,15 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
       while (last.back() == '.') last.remove_suffix(1);
     // One name: a hash probe, whatever the directory's size.
     if (const std::vector<DirName>* found = dir_names_find(*names, last)) consider(*found);
+  }
+  // A walk of a held directory that gives entries with their attributes has
+  // them read ahead, when there are enough to pay for the hand-over.
+  if (kind == SearchKind::entries && state->held && state->matches.size() >= READ_AHEAD_FROM &&
+      (state->ahead_generation = dir_index_generation(self)) != 0) {
+    std::vector<std::string> ahead_names;
+    ahead_names.reserve(state->matches.size());
+    for (const DirName& m : state->matches) ahead_names.push_back(m.name);
+    state->ahead = read_ahead_start(state->held, state->host_dir, std::move(ahead_names));
   }
   rec.state = std::move(state);
   return true;

@@ -66,8 +66,10 @@ bool held_dir_current(const HeldDir& dir);
 // `held`, when given, receives the directory held open where one is kept;
 // `error`, when given, the host error when the directory or one on the way to
 // it could not be read (0 when it is merely not there).
+// `self`, when given, receives the mark of the directory's index.
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
-                     std::shared_ptr<HeldDir>* held = nullptr, int* error = nullptr);
+                     std::shared_ptr<HeldDir>* held = nullptr, int* error = nullptr,
+                     DirMark* self = nullptr);
 // Forgets every kept path translation.
 void dos_translations_clear();
 // How many directories have been translated afresh, not from a kept

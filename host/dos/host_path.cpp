@@ -100,7 +100,8 @@ std::string dir_key(char drive, const std::vector<std::string_view>& parts, std:
 // their spelling unlooked. Keeps the translation when it can be checked later.
 const DirNames* translate_dir(const std::string& key, const std::string& root,
                               const std::vector<std::string_view>& parts, std::size_t count,
-                              std::string& host, std::shared_ptr<HeldDir>* held, int* error) {
+                              std::string& host, std::shared_ptr<HeldDir>* held, int* error,
+                              DirMark* self) {
   // The epoch first: should the watches on the way be lost while they are
   // set, the epoch has moved on and this translation is never used.
   std::uint64_t epoch = dir_index_path_epoch();
@@ -135,6 +136,7 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
   }
   ++translation_count;
   const DirNames* names = exists ? dir_index_get(t.host, &t.self, error) : nullptr;
+  if (self) *self = t.self;
   host = t.host;
   if (names && checkable && count > 0) {
     auto& all = translations();
@@ -161,56 +163,59 @@ std::shared_ptr<HeldDir> held_for(DirTranslation& t) {
 }
 
 // The host directory of the first `count` components and its index (null when
-// it does not exist).
+// it does not exist); `self`, when given, receives the index's mark (the
+// directory's identity) when there is one.
 const DirNames* resolve_components(char drive, const std::vector<std::string_view>& parts,
                                    std::size_t count, std::string& host,
                                    std::shared_ptr<HeldDir>* held = nullptr,
-                                   int* error = nullptr) {
+                                   int* error = nullptr, DirMark* self = nullptr) {
   if (error) *error = 0;
   const std::string& root = drive_table().drives[drive - 'A' + 1].host;
   if (count == 0) {
     host = root;
-    return dir_index_get(host, nullptr, error);
+    return dir_index_get(host, self, error);
   }
   std::string key = dir_key(drive, parts, count);
   auto& all = translations();
   auto it = all.find(key);
   if (it != all.end()) {
     DirTranslation& t = it->second;
-    if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.path_epoch)) {
+    if (dir_index_marks_current(t.chain.data(), t.chain.size(), t.path_epoch, &t.self)) {
       // The path leads to the directory it led to: so does its held descriptor.
       if (t.way_watched) {
         if (const DirNames* names = dir_index_followed_names(t.self)) {
           host = t.host;
+          if (self) *self = t.self;
           if (held) *held = held_for(t);
           return names;
         }
       }
-      DirMark self;
+      DirMark now;
       int err = 0;
-      const DirNames* names = dir_index_get(t.host, &self, &err);
-      if (names && self.dev == t.self.dev && self.ino == t.self.ino) {
+      const DirNames* names = dir_index_get(t.host, &now, &err);
+      if (names && now.dev == t.self.dev && now.ino == t.self.ino) {
         host = t.host;
+        if (self) *self = now;
         if (held) *held = held_for(t);
         return names;
       }
     }
     all.erase(it);
   }
-  return translate_dir(key, root, parts, count, host, held, error);
+  return translate_dir(key, root, parts, count, host, held, error, self);
 }
 
 }  // namespace
 
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
-                     std::shared_ptr<HeldDir>* held, int* error) {
+                     std::shared_ptr<HeldDir>* held, int* error, DirMark* self) {
   names = nullptr;
   if (held) held->reset();
   if (error) *error = 0;
   if (full_dir.size() < 3 || !dos_drive_mapped(full_dir[0] - 'A' + 1)) return false;
   std::vector<std::string_view> parts;
   if (!split_components(full_dir, parts)) return false;
-  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held, error);
+  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held, error, self);
   return true;
 }
 
@@ -231,7 +236,8 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out) {
 }
 
 bool held_dir_current(const HeldDir& dir) {
-  return dir_index_marks_current(dir.chain.data(), dir.chain.size(), dir.path_epoch);
+  return dir_index_marks_current(dir.chain.data(), dir.chain.size(), dir.path_epoch, nullptr,
+                                 true);
 }
 
 void dos_translations_clear() {
@@ -311,32 +317,53 @@ bool dos_from_host_path(std::string_view host_path, std::string& dos_out) {
 
 namespace {
 
-bool dir_identity(std::string_view dos_path, struct stat& st) {
+struct DirIdentity {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  bool operator==(const DirIdentity&) const = default;
+};
+
+// The identity of the directory a DOS path names. Its index tells it, kept
+// current as every lookup's is; a directory whose names cannot be read is
+// looked at by its path.
+bool dir_identity(std::string_view dos_path, DirIdentity& id) {
+  std::string full;
+  if (!dos_full_path(dos_path, full) || !dos_drive_mapped(full[0] - 'A' + 1)) return false;
+  std::vector<std::string_view> parts;
+  if (!split_components(full, parts)) return false;
   std::string host;
-  return dos_host_path(dos_path, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  DirMark self;
+  int error = 0;
+  if (resolve_components(full[0], parts, parts.size(), host, nullptr, &error, &self)) {
+    id = DirIdentity{self.dev, self.ino};
+    return true;
+  }
+  struct stat st {};
+  if (error == 0 || !dos_host_path(dos_path, host) || stat(host.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode))
+    return false;
+  id = DirIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
 }
 
 }  // namespace
 
 bool dos_same_directory(std::string_view a, std::string_view b) {
-  struct stat sa {
-  }, sb{};
-  return dir_identity(a, sa) && dir_identity(b, sb) && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  DirIdentity ia, ib;
+  return dir_identity(a, ia) && dir_identity(b, ib) && ia == ib;
 }
 
 bool dos_dir_on_own_path(std::string_view dir) {
   std::string full;
-  struct stat self {};
+  DirIdentity self;
   if (!dos_full_path(dir, full) || !dir_identity(full, self)) return false;
   while (full.size() > 3 && full.back() == '\\') full.pop_back();
   // Compare with every directory above it, up to the drive's root.
   while (full.size() > 3) {
     std::size_t slash = full.rfind('\\');
     full.erase(slash < 3 ? 3 : slash);
-    struct stat above {};
-    if (dir_identity(full, above) && above.st_dev == self.st_dev && above.st_ino == self.st_ino)
-      return true;
+    DirIdentity above;
+    if (dir_identity(full, above) && above == self) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
 
 namespace {
@@ -146,6 +147,8 @@ int dos_read_key() {
     return scan;
   }
   int c = dos_stdin_is_terminal() ? read_terminal_key() : read_byte(-1);
+  // What the user did while the key was awaited is seen by the next lookup.
+  dir_index_new_step();
   return c < 0 ? 'n' : c;
 }
 

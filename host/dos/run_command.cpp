@@ -1,4 +1,5 @@
 // Running a DOS command line through the command interpreter.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "host/dos/dir_index.h"
+#include "host/dos/file_copy_signals.h"
 #include "host/dos/host_fs.h"
 
 extern char** environ;
@@ -22,6 +24,7 @@ std::string dos_comspec_host_path() {
 }
 
 int dos_run_command(std::string_view line) {
+  DirIndexChange change;
   std::string comspec = dos_comspec_host_path();
   std::string text(line);
   // The line is one argument: no host shell ever sees it.
@@ -30,8 +33,19 @@ int dos_run_command(std::string_view line) {
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = 0;
+  // The copy's ignoring of the file size signal is not the interpreter's.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (copy_signals_xfsz_replaced()) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  }
   int err = comspec.empty() ? ENOENT
-                            : posix_spawn(&pid, comspec.c_str(), nullptr, nullptr, argv, environ);
+                            : posix_spawn(&pid, comspec.c_str(), nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
   if (err != 0) {
     std::fputs("Bad or missing Command Interpreter\n", stderr);
     std::fflush(stderr);

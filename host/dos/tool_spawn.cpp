@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/dos/dos.h"
+#include "host/dos/file_copy_signals.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ int status_of(int wait_status) {
   for (const std::string& a : stage.argv) argv.push_back(const_cast<char*>(a.c_str()));
   if (argv.empty()) argv.push_back(const_cast<char*>(stage.program.c_str()));
   argv.push_back(nullptr);
+  // The copy's ignoring of the file size signal is not the program's.
+  if (copy_signals_xfsz_replaced()) signal(SIGXFSZ, SIG_DFL);
   execv(stage.program.c_str(), argv.data());
   std::fprintf(stderr, "Bad command or file name\n");
   _exit(127);

@@ -60,8 +60,11 @@ class ShellAgreement : public ::testing::Test {
     std::string drives = "C=" + (work_ / "w").string() + ";D=" + tools_.string();
     setenv("KELDAR_DRIVES", drives.c_str(), 1);
     setenv("KELDAR_PATH", "D:\\", 1);
+    // The interpreter the lines run under is the one of the tools.
+    setenv("COMSPEC", "D:\\COMMAND.COM", 1);
   }
   void TearDown() override {
+    unsetenv("COMSPEC");
     std::error_code ec;
     if (!saved_cwd_.empty()) fs::current_path(saved_cwd_, ec);
     if (work_.empty()) return;
@@ -133,6 +136,44 @@ class ShellAgreement : public ::testing::Test {
     return snapshot(std::stoi(read_all(rc)), read_all(out), read_all(err));
   }
 
+  // The copy as the synchroniser hands it over: both entries looked up just
+  // before (the source by a search, the target there or not), then the copy
+  // from what was found; the line runs as text only when it declines.
+  Outcome run_resolved(const std::string& line, bool xcopy, const std::string& source,
+                       const std::string& target, const std::string& target_entry,
+                       unsigned long& processes) {
+    make_fixture();
+    fs::current_path(work_ / "w");
+    dos_reload_environment();
+    ResolvedCopy copy;
+    copy.xcopy = xcopy;
+    copy.source = source;
+    copy.target = target;
+    copy.target_entry = target_entry;
+    FindRecord rec;
+    if (dos_find_first(source, ATTR_ALL_KINDS, rec) == 0) {
+      copy.source_name = rec.name;
+      dos_find_host_path(rec, copy.source_host);
+    }
+    dos_find_close(rec);
+    if (dos_find_first(target_entry, ATTR_ALL_KINDS, rec) == 0) {
+      copy.target_there = true;
+      copy.target_attrib = rec.attrib;
+      dos_find_host_path(rec, copy.target_host);
+    }
+    dos_find_close(rec);
+    unsigned long before = dos_process_count();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = shell_copy_resolved(copy);
+    if (status < 0) status = shell_run_line(line);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    processes = dos_process_count() - before;
+    fs::current_path(saved_cwd_);
+    return snapshot(status, out, err);
+  }
+
   fs::path tools_, work_, saved_cwd_;
 };
 
@@ -194,6 +235,48 @@ TEST_F(ShellAgreement, InProcessAndCommandComAgree) {
     if (!c.needs_process) {
       EXPECT_EQ(processes, 0u) << "line: " << c.line;
     }
+  }
+}
+
+// The copies of the synchroniser, from paths already looked up, against the
+// same lines run as text inside the program and by COMMAND.COM.
+TEST_F(ShellAgreement, ResolvedCopiesAgreeWithTheirLines) {
+  struct ResolvedCase {
+    bool xcopy;
+    const char* source;
+    const char* target;        // as on the line
+    const char* target_entry;  // the target file
+    bool runs_as_process;      // the line is given to XCOPY.EXE after all
+  };
+  const ResolvedCase cases[] = {
+      {false, "C:\\a.txt", "C:\\b.txt", "C:\\b.txt", false},
+      {false, "C:\\a.txt", "C:\\c.txt", "C:\\c.txt", false},
+      {false, "C:\\a.txt", "C:\\sub\\a.txt", "C:\\sub\\a.txt", false},
+      {false, "C:\\x & touch y.txt", "C:\\sub\\x & touch y.txt", "C:\\sub\\x & touch y.txt",
+       false},
+      {false, "C:\\a.txt", "C:\\ro.txt", "C:\\ro.txt", false},
+      {false, "C:\\a.txt", "C:\\A.TXT", "C:\\A.TXT", false},
+      {false, "C:\\a.txt", "C:\\nodir\\b.txt", "C:\\nodir\\b.txt", false},
+      {false, "C:\\empty.txt", "C:\\a.txt", "C:\\a.txt", false},
+      {true, "C:\\empty.txt", "C:\\sub\\*.*", "C:\\sub\\empty.txt", false},
+      {true, "C:\\empty.txt", "C:\\*.*", "C:\\empty.txt", true},  // onto itself: XCOPY.EXE says so
+      {true, "C:\\empty.txt", "C:\\new\\dir\\*.*", "C:\\new\\dir\\empty.txt", true},
+  };
+  for (const ResolvedCase& c : cases) {
+    std::string line = std::string(c.xcopy ? "xcopy " : "copy ") + dos_quote_path(c.source) + " " +
+                       dos_quote_path(c.target) + " > nul";
+    unsigned long processes = 0;
+    Outcome resolved = run_resolved(line, c.xcopy, c.source, c.target, c.target_entry, processes);
+    unsigned long text_processes = 0;
+    Outcome text = run_in_process(line, text_processes);
+    Outcome proc = run_as_process(line);
+    for (const Outcome* other : {&text, &proc}) {
+      EXPECT_EQ(resolved.status, other->status) << "line: " << line;
+      EXPECT_EQ(resolved.out, other->out) << "line: " << line;
+      EXPECT_EQ(resolved.err, other->err) << "line: " << line;
+      EXPECT_TRUE(resolved.files == other->files) << "line: " << line;
+    }
+    EXPECT_EQ(processes, c.runs_as_process ? 1u : 0u) << "line: " << line;
   }
 }
 

@@ -50,13 +50,16 @@ def temporaries(top):
 class SafetyCase(KeldarCase):
     """A KeldarCase that runs the program in one of the WAYS on fresh sides."""
 
-    def keldar_in(self, way, *args, env=None, cwd=None):
-        """Runs build/keldar with args in way (and env on top), no input."""
+    def keldar_in(self, way, *args, env=None, cwd=None, mask=None):
+        """Runs build/keldar with args in way (and env on top), no input; with
+        mask, under that creation mask."""
         e = dict(self.env)
         e.update(way)
         e.update(env or {})
+        before = (lambda: os.umask(mask)) if mask is not None else None
         return subprocess.run([KELDAR, *args], cwd=cwd or self.root, env=e,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                              preexec_fn=before)
 
     def fresh(self, *sides):
         """Each side (a directory below the root) empty, whatever was there."""

@@ -48,23 +48,25 @@ class FatTargetTest(SafetyCase):
 
     def test_a_mode_the_file_system_refuses_is_no_error(self):
         self.assertTrue(os.path.exists(SHIM), SHIM)
-        for err in (errno.EPERM, errno.ENOSYS, errno.EOPNOTSUPP):
-            for way in WAYS:
-                with self.subTest(errno=errno.errorcode[err], **way):
-                    target = self.tree.dir("B")
-                    self.fill(target)
-                    env = dict(way, LD_PRELOAD=SHIM, KELDAR_TEST_FCHMOD_ERRNO=str(err),
-                               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
-                               ":verify_asan_link_order=0")
-                    self.check_landed(target, self.keldar_in(env, "A", "B", "/s", "/y"), True)
-                    shutil.rmtree(target)
+        cases = [(err, way, mask) for err in (errno.EPERM, errno.ENOSYS, errno.EOPNOTSUPP)
+                 for way in WAYS for mask in (0o022, 0o077)]
+        for err, way, mask in cases:
+            with self.subTest(errno=errno.errorcode[err], mask=oct(mask), **way):
+                target = self.tree.dir("B")
+                self.fill(target)
+                env = dict(way, LD_PRELOAD=SHIM, KELDAR_TEST_FCHMOD_ERRNO=str(err),
+                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+                           ":verify_asan_link_order=0")
+                run = self.keldar_in(env, "A", "B", "/s", "/y", mask=mask)
+                self.check_landed(target, run, True)
+                shutil.rmtree(target)
 
     def test_any_other_failure_of_the_mode_call_still_fails_the_copy(self):
         target = self.tree.dir("B")
         self.fill(target)
         env = dict(LD_PRELOAD=SHIM, KELDAR_TEST_FCHMOD_ERRNO=str(errno.EIO),
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-        run = self.keldar_in(env, "A", "B", "/s", "/y")
+        run = self.keldar_in(env, "A", "B", "/s", "/y", mask=0o077)
         self.assertNotEqual(run.returncode, 0)
         with open(os.path.join(target, "a.txt"), "rb") as f:
             self.assertEqual(f.read(), b"old a, longer\n")

@@ -42,7 +42,7 @@ class Swapper(threading.Thread):
 
 class LinkRaceTest(KeldarCase):
 
-    def race(self, files, env, interval, budget=20):
+    def race(self, files, env, interval, budget=40):
         for side in ("A", "B", "outside"):
             subprocess.run(["rm", "-rf", self.tree.path(side)], check=True)
         for n in range(files):

@@ -116,6 +116,82 @@ TEST_P(DosIndex, AWildcardSearchSeesTheDirectoryAsItIsNow) {
   EXPECT_NE(dos_find_next(rec), 0);
 }
 
+// While a walk is open, lookups into another directory see every change made
+// before their step began: a step begins with a walk, with a change the program
+// makes itself, and with a key read.
+TEST_P(DosIndex, LookupsDuringAWalkSeeChangesMadeBeforeTheirStep) {
+  make_dir("walked");
+  make_file("walked/a");
+  make_file("walked/b");
+  make_dir("other");
+  make_file("other/x");
+  settle();
+  ASSERT_TRUE(found("C:\\other\\X"));
+  const std::string other = host("other");
+  auto create = [&](const char* name) {
+    in_other_process([&] { std::fclose(std::fopen((other + "/" + name).c_str(), "w")); });
+  };
+  auto remove = [&](const char* name) {
+    in_other_process([&] { std::remove((other + "/" + name).c_str()); });
+  };
+
+  create("before");
+  FindRecord walk;
+  ASSERT_EQ(dos_find_first("C:\\walked\\*.*", ATTR_ALL_KINDS, walk), 0);
+  EXPECT_TRUE(found("C:\\other\\BEFORE")) << "made before the walk";
+  EXPECT_TRUE(found("C:\\other\\X"));
+
+  create("made");
+  remove("x");
+  ASSERT_EQ(dos_make_dir("C:\\walked\\SUB"), 0);
+  EXPECT_TRUE(found("C:\\other\\MADE")) << "made before the program's own change";
+  EXPECT_FALSE(found("C:\\other\\X")) << "removed before the program's own change";
+
+  create("inner");
+  EXPECT_EQ(names("C:\\walked\\*.*", 0), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(found("C:\\other\\INNER")) << "made before another walk";
+
+  while (dos_find_next(walk) == 0) {
+  }
+  create("after");
+  EXPECT_TRUE(found("C:\\other\\AFTER")) << "made after every walk ended";
+}
+
+// A walk long enough to have its entries read ahead still gives each entry as
+// the directory holds it when the walk comes to it.
+TEST_P(DosIndex, ALongWalkGivesTheEntriesAsTheyAreWhenItComesToThem) {
+  make_dir("long");
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "long/f%02d", i);
+    make_file(name, std::string(static_cast<std::size_t>(i), 'x'));
+  }
+  settle();
+  const std::string dir = host("long");
+  FindRecord rec;
+  ASSERT_EQ(dos_find_first("C:\\long\\*.*", 0, rec), 0);
+  EXPECT_STREQ(rec.name, "f00");
+  in_other_process([&] {
+    std::remove((dir + "/f05").c_str());
+    std::FILE* f = std::fopen((dir + "/new").c_str(), "w");
+    std::fputs("0123456789abcdef0123456789abcdef0123456789abcdef", f);  // 48 bytes
+    std::fclose(f);
+    std::rename((dir + "/new").c_str(), (dir + "/f07").c_str());
+  });
+  std::vector<std::string> seen;
+  std::vector<std::uint64_t> sizes;
+  while (dos_find_next(rec) == 0) {
+    seen.push_back(rec.name);
+    sizes.push_back(rec.size);
+  }
+  ASSERT_EQ(seen.size(), 38u) << "f00 given, f05 removed";
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    int i = std::stoi(seen[k].substr(1));
+    EXPECT_NE(i, 5) << "removed meanwhile";
+    EXPECT_EQ(sizes[k], i == 7 ? 48u : static_cast<std::uint64_t>(i)) << seen[k];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(NotificationsAndTimes, DosIndex, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "Notifications" : "TimesOnly";

@@ -109,6 +109,44 @@ TEST_P(FileCopy, KeepsDataTimeAndModeWithOwnerWrite) {
   EXPECT_EQ(listing(), (std::set<std::string>{"src.txt", "dst.txt", "empty.txt", "new.txt"}));
 }
 
+// The mode comes out exact whatever the creation mask takes away, for a new
+// target and over an old one; each case in its own process, whose mask it
+// sets before the first copy.
+TEST_P(FileCopy, ModeExactUnderAnyCreationMask) {
+  struct Case {
+    mode_t mask;
+    mode_t source;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {022, 0644, 0644}, {077, 0644, 0644}, {0, 0600, 0600},
+      {027, 0755, 0755}, {0777, 0444, 0644}, {022, 06755, 0755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << "mask " << c.mask << " source " << c.source);
+    write("src.txt", "data", c.source);
+    write("old.txt", "old");
+    fs::remove(path("new.txt"));
+    pid_t pid = fork();
+    if (pid == 0) {
+      umask(c.mask);
+      bool ok = dos_copy_file(path("src.txt"), path("new.txt")) == CopyStatus::ok &&
+                dos_copy_file(path("src.txt"), path("old.txt")) == CopyStatus::ok;
+      _exit(ok ? 0 : 1);
+    }
+    int ws = 0;
+    ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+    ASSERT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+    for (const char* name : {"new.txt", "old.txt"}) {
+      struct stat st;
+      ASSERT_EQ(stat(path(name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.expected) << name;
+      EXPECT_EQ(read(name), "data") << name;
+    }
+    chmod(path("src.txt").c_str(), 0644);
+  }
+}
+
 TEST_P(FileCopy, ReportsSourceAndTargetErrors) {
   write("src.txt", "x");
   int err = 0;
@@ -170,6 +208,75 @@ TEST_P(FileCopy, CaughtInterruptStopsTheCopy) {
   EXPECT_EQ(WEXITSTATUS(ws), 42);
   EXPECT_EQ(read("target.dat"), "the old target\n");
   EXPECT_EQ(listing(), (std::set<std::string>{"big.dat", "target.dat"}));
+}
+
+volatile sig_atomic_t own_handler_runs = 0;
+void own_handler(int) {
+  own_handler_runs = own_handler_runs + 1;
+}
+
+// Held for a run, the copy's handlers are invisible between copies: the
+// program's own handler runs at once, a default action still ends the
+// process, and the release puts the program's handler back.
+TEST(CopySignalsHeld, SignalsBetweenCopiesGoWhereTheyWouldHaveGone) {
+  char tmpl[] = "/tmp/file_copy_held_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::ofstream(dir + "/src") << "data";
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct sigaction own {};
+    own.sa_handler = own_handler;
+    sigaction(SIGHUP, &own, nullptr);
+    dos_copy_signals_hold();
+    int step = 1;
+    raise(SIGHUP);
+    if (own_handler_runs != 1) _exit(step);
+    ++step;
+    if (dos_copy_file(dir + "/src", dir + "/one") != CopyStatus::ok) _exit(step);
+    ++step;
+    raise(SIGHUP);
+    if (own_handler_runs != 2) _exit(step);
+    ++step;
+    dos_copy_signals_release();
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    if (now.sa_handler != own_handler) _exit(step);
+    dos_copy_signals_hold();
+    raise(SIGTERM);  // default action: the process ends
+    _exit(100);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGTERM)
+      << "exit " << (WIFEXITED(ws) ? WEXITSTATUS(ws) : -1);
+  EXPECT_TRUE(fs::exists(dir + "/one"));
+  fs::remove_all(dir);
+}
+
+void restore_and_raise(int sig) {
+  raise(sig);  // reset to the default by SA_RESETHAND: the process ends
+}
+
+// A handler that ends the process by raising its signal again, as a terminal
+// that is put back first does: the held handlers hand it on with its own
+// flags, so the process ends instead of handling the signal without end.
+TEST(CopySignalsHeld, AHandlerThatRaisesAgainEndsTheProcess) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);  // a signal handled without end would never finish
+    struct sigaction once {};
+    once.sa_handler = restore_and_raise;
+    once.sa_flags = SA_RESETHAND;
+    sigaction(SIGHUP, &once, nullptr);
+    dos_copy_signals_hold();
+    raise(SIGHUP);
+    _exit(100);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGHUP)
+      << (WIFSIGNALED(ws) ? WTERMSIG(ws) : -WEXITSTATUS(ws));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporary, FileCopy, ::testing::Values(false, true),

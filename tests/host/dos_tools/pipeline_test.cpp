@@ -1,5 +1,6 @@
 // The interpreter's pipes: real processes, the last stage's status.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,3 +67,32 @@ TEST(Pipeline, ProgramThatCannotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The signals a program started under the run's copy handlers ignores, from
+// its own /proc status ("SigIgn:" as hex).
+unsigned long long ignored_by_started_program() {
+  std::FILE* out = std::tmpfile();
+  DosProcessStage grep;
+  grep.program = "/bin/grep";
+  grep.argv = {"grep", "SigIgn", "/proc/self/status"};
+  dos_run_pipeline({grep}, nullptr, out);
+  std::string line = contents(out);
+  std::fclose(out);
+  std::size_t colon = line.find(':');
+  return colon == std::string::npos ? ~0ULL : std::stoull(line.substr(colon + 1), nullptr, 16);
+}
+
+}  // namespace
+
+// The copy ignores the file size signal while a run holds its handlers; the
+// programs the run starts get their usual default.
+TEST(Pipeline, StartedProgramsKeepTheDefaultOfTheFileSizeSignal) {
+  const unsigned long long xfsz = 1ULL << (SIGXFSZ - 1);
+  dos_copy_signals_hold();
+  unsigned long long held = ignored_by_started_program();
+  dos_copy_signals_release();
+  EXPECT_EQ(held & xfsz, 0u);
+  EXPECT_EQ(ignored_by_started_program() & xfsz, 0u);
+}

@@ -1,0 +1,134 @@
+// The engine's side of the copy pool: which copies go to it, and the output
+// held back behind each of them, so that what the user sees comes in the
+// serial order and stops where a serial run would have stopped.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/engine/copy_command.h"
+#include "dos/dostools.h"
+
+namespace {
+
+struct HeldText {
+  std::FILE* stream;
+  std::string text;
+};
+
+// A copy on the pool and what the program wrote after it was handed over.
+struct PendingCopy {
+  std::shared_ptr<DosPooledCopy> job;
+  ResolvedCopy copy;
+  std::string line;
+  std::vector<HeldText> held;
+};
+
+std::deque<PendingCopy> pending;
+// Copies handed over and not yet finished at most: the output held behind
+// them stays small, and so do the directories held open for them (two each).
+constexpr std::size_t MAX_PENDING = 32;
+bool settling = false;
+
+bool keep_output(std::FILE* stream, std::string_view text) {
+  if (pending.empty() || settling) return false;
+  std::vector<HeldText>& held = pending.back().held;
+  if (!held.empty() && held.back().stream == stream)
+    held.back().text.append(text);
+  else
+    held.push_back(HeldText{stream, std::string(text)});
+  return true;
+}
+
+void write_held(const std::vector<HeldText>& held) {
+  for (const HeldText& piece : held) {
+    // A note on the error stream comes after what was written before it.
+    if (piece.stream != stdout) std::fflush(stdout);
+    std::fwrite(piece.text.data(), 1, piece.text.size(), piece.stream);
+  }
+}
+
+// Ends the oldest pending copy as the command would have ended: its result,
+// its messages, a fatal end for a failure; then what followed it is written.
+void finish_oldest() {
+  PendingCopy oldest = std::move(pending.front());
+  pending.pop_front();
+  int err = 0;
+  CopyStatus result = dos_copy_wait(*oldest.job, &err);
+  int status = shell_copy_report(oldest.copy, result, err);
+  if (status < 0) status = run_command_text(oldest.line);
+  if (status != 0) {
+    // What the serial run would not have got to is dropped.
+    pending.clear();
+    fatal("Command '%s' failed", oldest.line.c_str());
+  }
+  write_held(oldest.held);
+}
+
+void settle_all() {
+  if (settling) return;
+  settling = true;
+  while (!pending.empty()) finish_oldest();
+  settling = false;
+}
+
+// The copies already ended are finished without waiting.
+void finish_ended() {
+  settling = true;
+  while (!pending.empty() && dos_copy_ended(*pending.front().job)) finish_oldest();
+  settling = false;
+}
+
+unsigned pool_workers() {
+  static const unsigned workers = [] {
+    const char* text = std::getenv("KELDAR_COPY_WORKERS");
+    if (text == nullptr || *text == '\0') return 1u;
+    long n = std::strtol(text, nullptr, 10);
+    if (n < 1) return 1u;
+    return n > 8 ? 8u : static_cast<unsigned>(n);
+  }();
+  return workers;
+}
+
+}  // namespace
+
+bool copy_pool_wanted() {
+  return pool_workers() > 1 && !run_options.prompting && !window_output && !check_pass &&
+         commands_in_process();
+}
+
+bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
+                     const std::string& to) {
+  std::string target_host;
+  if (shell_copy_prepare(copy, target_host) != 0) return false;
+  finish_ended();
+  if (pending.size() >= MAX_PENDING) {
+    settling = true;
+    finish_oldest();
+    settling = false;
+  }
+  std::string line = trace_command(format, {from, to});
+  std::shared_ptr<DosPooledCopy> job = dos_copy_start(copy.source_host, target_host, pool_workers());
+  PendingCopy entry{job, copy, line, {}};
+  if (job == nullptr) {
+    // Made here and now, in its place in the order.
+    settle_all();
+    int err = 0;
+    CopyStatus result = dos_copy_file(copy.source_host, target_host, &err);
+    int status = shell_copy_report(copy, result, err);
+    if (status < 0) status = run_command_text(line);
+    if (status != 0) fatal("Command '%s' failed", line.c_str());
+    return true;
+  }
+  output_hold.keep = keep_output;
+  output_hold.settle = settle_all;
+  pending.push_back(std::move(entry));
+  return true;
+}
+
+void copy_pool_settle() {
+  settle_all();
+}

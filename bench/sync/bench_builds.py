@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Two or more builds of keldar side by side in one run, on the same trees:
+the compare of two N-file trees (`/i /s`, every pair listed) and the copy of
+M new files (`/s /y`), with rsync for reference; medians of --runs runs
+taken in turn, on a warm cache.
+
+Usage: bench_builds.py BUILD [BUILD...] [--files N] [--copy-files M] [--runs R]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_sync import change_some, make_tree, remove_tree, timed_side_by_side  # noqa: E402
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("builds", nargs="+")
+    ap.add_argument("--files", type=int, default=100000)
+    ap.add_argument("--copy-files", type=int, default=10000)
+    ap.add_argument("--runs", type=int, default=5)
+    args = ap.parse_args()
+    keldars = {b: os.path.abspath(os.path.join(b, "keldar")) for b in args.builds}
+    work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-builds-"))
+    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
+    for var in ("COMSPEC", "KELDAR_PATH"):
+        env.pop(var, None)
+    try:
+        a, b = os.path.join(work, "A"), os.path.join(work, "B")
+        make_tree(a, args.files)
+        subprocess.run(["cp", "-a", a, b], check=True)
+        change_some(b, args.files)
+        cmds = {k: [p, "A", "B", "/i", "/s"] for k, p in keldars.items()}
+        cmds["rsync -n -a"] = ["rsync", "-n", "-a", "A/", "B/"]
+        t = timed_side_by_side(cmds, work, env, args.runs)
+        print("compare %d + %d files /i /s (median of %d):" % (args.files, args.files, args.runs))
+        for k, v in t.items():
+            print("  %-40s %.3f s" % (k, v))
+
+        src, dst = os.path.join(work, "SRC"), os.path.join(work, "DST")
+        make_tree(src, args.copy_files)
+
+        def empty_dst():
+            remove_tree(dst)
+            os.makedirs(dst)
+
+        cmds = {k: [p, "SRC", "DST", "/s", "/y"] for k, p in keldars.items()}
+        cmds["rsync -a"] = ["rsync", "-a", "SRC/", "DST/"]
+        t = timed_side_by_side(cmds, work, env, args.runs, empty_dst)
+        print("copy %d new files /s /y (median of %d):" % (args.copy_files, args.runs))
+        for k, v in t.items():
+            print("  %-40s %.3f s" % (k, v))
+    finally:
+        remove_tree(work)
+
+
+if __name__ == "__main__":
+    main()

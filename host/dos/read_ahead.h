@@ -1,0 +1,43 @@
+// Reading a walk's entries ahead on a worker thread, so that the walk finds
+// each entry's attributes read when it comes to give it. Private to host/dos.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/dos/host_fs.h"
+
+// The entries of one walk, in the walk's order, each read at most once: by the
+// worker ahead of the walk, or by the walk itself when the worker has not come
+// to it yet.
+struct ReadAhead {
+  struct Entry {
+    // 0 waiting, 1 being read by the worker, 2 read, 3 taken by the walk.
+    std::atomic<int> state{0};
+    EntryInfo info;
+    bool ok = false;
+    int error = 0;
+  };
+  std::shared_ptr<HeldDir> dir;  // the walk's directory, held open
+  std::string host_dir;
+  std::vector<std::string> names;
+  std::unique_ptr<Entry[]> entries;
+  std::atomic<bool> stop{false};  // the walk has ended: the rest is not read
+};
+
+// Starts reading `names` of the held directory ahead; null when no worker can
+// take it (in a child made by fork, or no thread could be started).
+std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
+                                            const std::string& host_dir,
+                                            std::vector<std::string> names);
+
+// The entry at `index` as read_entry reads it (relative to the held
+// directory): from the worker when it has read it, else read now. errno is set
+// as read_entry sets it.
+bool read_ahead_take(ReadAhead& ahead, std::size_t index, EntryInfo& out);
+
+// Ends the reading ahead (the walk is over or gives no more entries from it).
+void read_ahead_stop(ReadAhead& ahead);
