@@ -9,43 +9,14 @@
 Usage: bench_menu.py BUILD_DIR [SECONDS]"""
 
 import os
-import pty
-import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-
-def start(keldar, args, cwd, env):
-    pid, fd = pty.fork()
-    if pid == 0:
-        import fcntl
-        import termios
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        try:
-            os.chdir(cwd)
-            os.execve(keldar, [keldar] + args, env)
-        finally:
-            os._exit(127)
-    return pid, fd
-
-
-def read_for(fd, seconds, until=None):
-    seen = b""
-    deadline = time.monotonic() + seconds
-    while True:
-        left = deadline - time.monotonic()
-        if left <= 0 or (until is not None and until in seen):
-            return seen
-        ready, _, _ = select.select([fd], [], [], left)
-        if ready:
-            try:
-                seen += os.read(fd, 65536)
-            except OSError:
-                return seen
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pty_program import read_for, start  # noqa: E402
 
 
 def leave(pid, fd):

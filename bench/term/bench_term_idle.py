@@ -6,42 +6,15 @@ only) and a run that waits ten seconds before it ends.
 Usage: bench_term_idle.py BUILD_DIR [SECONDS]"""
 
 import os
-import pty
-import select
-import struct
 import sys
 import time
 
-
-def start(termcheck):
-    pid, fd = pty.fork()
-    if pid == 0:
-        import fcntl
-        import termios
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.environ["TERM"] = "xterm-256color"
-        os.execv(termcheck, [termcheck])
-    return pid, fd
-
-
-def read_for(fd, seconds, until=None):
-    """Reads the program's output for up to `seconds` (or until `until` shows)."""
-    seen = b""
-    deadline = time.monotonic() + seconds
-    while True:
-        left = deadline - time.monotonic()
-        if left <= 0 or (until is not None and until in seen):
-            return seen
-        ready, _, _ = select.select([fd], [], [], left)
-        if ready:
-            try:
-                seen += os.read(fd, 65536)
-            except OSError:
-                return seen
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pty_program import read_for, start  # noqa: E402
 
 
 def run(termcheck, idle_seconds):
-    pid, fd = start(termcheck)
+    pid, fd = start(termcheck, env=dict(os.environ, TERM="xterm-256color"))
     first = read_for(fd, 10, b"releases 0 0 0")
     read_for(fd, 0.3)  # let the first paint finish
     idle = read_for(fd, idle_seconds)
