@@ -11,17 +11,27 @@
 
 namespace {
 
-// The directories of the descent on each side, outermost first: a
-// subdirectory that is one of them (on either side) is not entered. Grows
-// with the depth of the descent only.
-std::vector<std::string> open_dirs1;
-std::vector<std::string> open_dirs2;
+// The directories of the descent on each side, outermost first, by identity
+// (none where it could not be told): a subdirectory that is one of them (on
+// either side) is not entered. Grows with the depth of the descent only.
+struct OpenDir {
+  bool known = false;
+  DosDirId id;
+};
+std::vector<OpenDir> open_dirs1;
+std::vector<OpenDir> open_dirs2;
+
+OpenDir open_dir_of(const std::string& dir) {
+  OpenDir open;
+  open.known = dos_directory_id(dir, open.id);
+  return open;
+}
 
 // Keeps this level's pair of directories on the descent's path while it runs.
 struct OpenDirsGuard {
   OpenDirsGuard(const PathSpec& side1, const PathSpec& side2) {
-    open_dirs1.push_back(side1.drive + side1.dir);
-    open_dirs2.push_back(side2.drive + side2.dir);
+    open_dirs1.push_back(open_dir_of(side1.drive + side1.dir));
+    open_dirs2.push_back(open_dir_of(side2.drive + side2.dir));
   }
   ~OpenDirsGuard() {
     open_dirs1.pop_back();
@@ -213,9 +223,21 @@ void trace_only(PathSpec& side1, PathSpec& side2, const char* name) {
   handle_entry(side1, side2);
 }
 
-// Every name of side 1, paired with side 2 by a direct search.
+// Ends the reading ahead of side 2 with the walk, however it ends.
+struct LookAheadHeld {
+  LookAheadHeld(const PathSpec& side, const SideDir& dir) {
+    if (dir.state == DirState::present) dos_look_ahead(side.drive + side.dir);
+  }
+  ~LookAheadHeld() { dos_look_ahead_end(); }
+  LookAheadHeld(const LookAheadHeld&) = delete;
+  LookAheadHeld& operator=(const LookAheadHeld&) = delete;
+};
+
+// Every name of side 1, paired with side 2 by a direct search (side 2's
+// entries read ahead alongside).
 void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
+  LookAheadHeld side2_ahead(side2, dir2);
   report_left_out(side1, search1);
   for (; found == 0; found = dos_find_next(search1)) {
     // "." and "..", and names hidden by their dot, are never paired.
@@ -293,9 +315,10 @@ void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   report_walk_error(side2, walk);
 }
 
-bool on_descent_path(const std::vector<std::string>& open_dirs, const std::string& dir) {
-  for (const std::string& open : open_dirs)
-    if (dos_same_directory(dir, open)) return true;
+bool on_descent_path(const std::vector<OpenDir>& open_dirs, const OpenDir& dir) {
+  if (!dir.known) return false;
+  for (const OpenDir& open : open_dirs)
+    if (open.known && open.id == dir.id) return true;
   return false;
 }
 
@@ -307,9 +330,10 @@ bool is_loop(const std::string& dir1, const std::string& dir2) {
     const char* reason = nullptr;
     const auto& own = dir == &dir1 ? open_dirs1 : open_dirs2;
     const auto& other = dir == &dir1 ? open_dirs2 : open_dirs1;
-    if (on_descent_path(own, *dir))
+    OpenDir candidate = open_dir_of(*dir);
+    if (on_descent_path(own, candidate))
       reason = "directory loop";
-    else if (on_descent_path(other, *dir))
+    else if (on_descent_path(other, candidate))
       reason = "directory of the other side";
     if (reason) {
       if (listing_shown()) warn_skipped(*dir, reason);

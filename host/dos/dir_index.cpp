@@ -107,6 +107,7 @@ struct IndexCache {
   // The step may be moved on from any thread (a copy ends on a worker).
   std::atomic<std::uint64_t> step{1};
   std::size_t open_walks = 0;
+  std::uint64_t drops = 0;  // indexes forgotten
 };
 
 bool forked = false;
@@ -273,6 +274,7 @@ void apply_notifications(IndexCache& c) {
 }
 
 void drop(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::iterator it) {
+  ++c.drops;
   forget_watch(c, it->second);
   c.total_names -= it->second.count;
   c.dirs.erase(it);
@@ -639,6 +641,23 @@ void dir_index_walk_closed() {
 
 void dir_index_new_step() {
   ++cache().step;
+}
+
+std::uint64_t dir_index_step() {
+  return cache().step;
+}
+
+DirIndexStamp dir_index_stamp() {
+  IndexCache& c = current_cache();
+  DirIndexStamp stamp;
+  if (c.open_walks == 0) return stamp;
+  stamp.valid = true;
+  stamp.step = c.step;
+  stamp.changes = c.changes;
+  stamp.path_epoch = c.path_epoch;
+  stamp.reads = c.reads;
+  stamp.drops = c.drops;
+  return stamp;
 }
 
 void dir_index_clear() {

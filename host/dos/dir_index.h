@@ -86,6 +86,24 @@ const DirNames* dir_index_followed_names(const DirMark& mark);
 void dir_index_walk_opened();
 void dir_index_walk_closed();
 void dir_index_new_step();
+// The count of steps so far: what was read in an earlier step may be out of
+// date now.
+std::uint64_t dir_index_step();
+// What the indexes are as far as a lookup can tell. Two equal valid stamps
+// mean that a lookup made at the second would find just what one made at the
+// first found: the same step, no change applied, no directory read or
+// forgotten meanwhile (so the indexes handed out then are still valid). Never
+// valid outside a walk, where every lookup takes the queued changes.
+struct DirIndexStamp {
+  bool valid = false;
+  std::uint64_t step = 0;
+  std::uint64_t changes = 0;
+  std::uint64_t path_epoch = 0;
+  std::uint64_t reads = 0;
+  std::uint64_t drops = 0;
+  bool operator==(const DirIndexStamp&) const = default;
+};
+DirIndexStamp dir_index_stamp();
 // Marks a change this program makes to a tree: a step begins before it and
 // after it.
 struct DirIndexChange {

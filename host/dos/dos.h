@@ -99,6 +99,16 @@ bool dos_find_host_path(const FindRecord& rec, std::string& host_out);
 int dos_find_next(FindRecord& rec);
 // Ends a search early (a finished search needs no call).
 void dos_find_close(FindRecord& rec);
+// A hint that the names of directory `dos_dir` are about to be looked up one
+// by one with dos_find_first (the other side of a walk that pairs names): its
+// entries are read ahead on a worker thread, and the first lookup of each name
+// takes what was read, while the directory's names stay as they were, the
+// path still leads to it and no new step has begun (this program changed
+// nothing, read no key and opened no other walk meanwhile).
+// Later lookups of a name, and every other lookup, read the entry afresh.
+void dos_look_ahead(std::string_view dos_dir);
+// Ends the hint (the walk is over).
+void dos_look_ahead_end();
 
 // ---------------------------------------------------------------------------
 // Paths.
@@ -132,6 +142,14 @@ void dos_set_tree_roots(std::string_view dir1, std::string_view dir2);
 
 // True when the two DOS paths name one directory (for the descent's loop check).
 bool dos_same_directory(std::string_view a, std::string_view b);
+// The identity of the directory a DOS path names: equal for two paths exactly
+// when dos_same_directory holds for them. False when it cannot be told.
+struct DosDirId {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  bool operator==(const DosDirId&) const = default;
+};
+bool dos_directory_id(std::string_view dir, DosDirId& id);
 // True when the directory is one of the directories above it on its own path
 // (a link loop: C:\A\LOOP pointing back to C:\A or C:\).
 bool dos_dir_on_own_path(std::string_view dir);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
@@ -35,6 +36,9 @@ struct FindState {
   // The entries read ahead, while the directory's names stay as they were
   // when the reading began (its index's generation then).
   std::shared_ptr<ReadAhead> ahead;
+  // The entry of the one match among a look-ahead's (see dos_look_ahead)
+  // rather than the walk's own: SIZE_MAX for a walk's.
+  std::size_t ahead_at = SIZE_MAX;
   DirMark self;
   std::uint64_t ahead_generation = 0;
   ~FindState() {
@@ -42,8 +46,9 @@ struct FindState {
     stop_ahead();
   }
   void stop_ahead() {
-    if (ahead) read_ahead_stop(*ahead);
+    if (ahead && ahead_at == SIZE_MAX) read_ahead_stop(*ahead);
     ahead.reset();
+    ahead_at = SIZE_MAX;
   }
   void end_walk() {
     if (walk) dir_index_walk_closed();
@@ -52,6 +57,36 @@ struct FindState {
 };
 
 namespace {
+
+// The directory of the last dos_look_ahead, its entries being read ahead.
+struct LookAhead {
+  std::shared_ptr<ReadAhead> ahead;
+  DirMark self;
+  std::uint64_t generation = 0;
+  std::uint64_t step = 0;  // the step it began in
+  std::unordered_map<std::string_view, std::size_t> position;  // host name -> entry
+};
+
+LookAhead& look_ahead() {
+  static LookAhead kept;
+  return kept;
+}
+
+// The look-ahead's entry for the host name `name` of the directory `self`
+// leads to, as long as what was read there may still stand; SIZE_MAX when
+// there is none.
+std::size_t looked_ahead(const DirMark& self, const HeldDir* held, const std::string& name) {
+  LookAhead& la = look_ahead();
+  if (!la.ahead || !held || self.dev != la.self.dev || self.ino != la.self.ino) return SIZE_MAX;
+  if (dir_index_step() != la.step ||
+      dir_index_generation(self) != la.generation) {
+    dos_look_ahead_end();
+    return SIZE_MAX;
+  }
+  auto it = la.position.find(name);
+  if (it == la.position.end() || read_ahead_taken(*la.ahead, it->second)) return SIZE_MAX;
+  return it->second;
+}
 
 constexpr const char* CANNOT_STAND = "name cannot stand in a DOS path";
 constexpr const char* ONLY_CASE = "name differs only in case from another name";
@@ -171,8 +206,12 @@ bool advance(FindRecord& rec) {
          (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
     bool ok;
-    if (s.ahead && dir == s.ahead->dir.get() &&
-        dir_index_generation(s.self) == s.ahead_generation) {
+    if (s.ahead && s.ahead_at != SIZE_MAX) {
+      // Found among a look-ahead's entries when the lookup began.
+      ok = read_ahead_take(*s.ahead, s.ahead_at, info);
+      s.stop_ahead();
+    } else if (s.ahead && dir == s.ahead->dir.get() &&
+               dir_index_generation(s.self) == s.ahead_generation) {
       ok = read_ahead_take(*s.ahead, s.next - 1, info);
     } else {
       // A name of the directory changed meanwhile: what was read ahead may
@@ -348,6 +387,14 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     for (const DirName& m : state->matches) ahead_names.push_back(m.name);
     state->ahead = read_ahead_start(state->held, state->host_dir, std::move(ahead_names));
   }
+  // One name of a directory whose entries are being looked ahead.
+  if (kind == SearchKind::entries && !wild && state->matches.size() == 1 && state->held) {
+    std::size_t at = looked_ahead(self, state->held.get(), state->matches.front().name);
+    if (at != SIZE_MAX) {
+      state->ahead = look_ahead().ahead;
+      state->ahead_at = at;
+    }
+  }
   rec.state = std::move(state);
   return true;
 }
@@ -390,4 +437,42 @@ int dos_find_next(FindRecord& rec) {
 
 void dos_find_close(FindRecord& rec) {
   rec.state.reset();
+}
+
+void dos_look_ahead(std::string_view dos_dir) {
+  dos_look_ahead_end();
+  std::string full, host;
+  const DirNames* names = nullptr;
+  std::shared_ptr<HeldDir> held;
+  int err = 0;
+  DirMark self;
+  if (!dos_full_path(dos_dir, full) || !resolve_dos_dir(full, host, names, &held, &err, &self) ||
+      !names || !held)
+    return;
+  std::uint64_t generation = dir_index_generation(self);
+  if (generation == 0) return;
+  // The names a lookup can give: one of a case-folding, fit for DOS.
+  std::vector<std::string> wanted;
+  wanted.reserve(names->by_fold.size());
+  for (const auto& [fold, group] : names->by_fold)
+    if (group.size() == 1 && dos_name_fits(group.front().name)) wanted.push_back(group.front().name);
+  if (wanted.size() < READ_AHEAD_FROM) return;
+  // In byte order, as the walk on the other side asks for them.
+  std::sort(wanted.begin(), wanted.end());
+  std::shared_ptr<ReadAhead> ahead = read_ahead_start(held, host, std::move(wanted));
+  if (!ahead) return;
+  LookAhead& la = look_ahead();
+  la.ahead = std::move(ahead);
+  la.self = self;
+  la.generation = generation;
+  la.step = dir_index_step();
+  la.position.reserve(la.ahead->names.size());
+  for (std::size_t i = 0; i < la.ahead->names.size(); ++i) la.position.emplace(la.ahead->names[i], i);
+}
+
+void dos_look_ahead_end() {
+  LookAhead& la = look_ahead();
+  la.position.clear();
+  if (la.ahead) read_ahead_stop(*la.ahead);
+  la.ahead.reset();
 }

@@ -205,6 +205,19 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
   return translate_dir(key, root, parts, count, host, held, error, self);
 }
 
+// The last directory resolve_dos_dir found, for the lookups of one name after
+// another in one directory while a walk is open: given again while the
+// indexes stand as they stood then.
+struct ResolvedDir {
+  std::string full_dir;
+  std::string host;
+  const DirNames* names = nullptr;
+  std::shared_ptr<HeldDir> held;
+  DirMark self;
+  DirIndexStamp stamp;
+};
+ResolvedDir last_resolved;
+
 }  // namespace
 
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
@@ -213,9 +226,36 @@ bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const Dir
   if (held) held->reset();
   if (error) *error = 0;
   if (full_dir.size() < 3 || !dos_drive_mapped(full_dir[0] - 'A' + 1)) return false;
+  ResolvedDir& last = last_resolved;
+  DirIndexStamp now = dir_index_stamp();
+  if (now.valid && last.names && last.stamp == now && last.full_dir == full_dir) {
+    host_dir = last.host;
+    names = last.names;
+    if (held) *held = last.held;
+    if (self) *self = last.self;
+    return true;
+  }
+  last.names = nullptr;
   std::vector<std::string_view> parts;
   if (!split_components(full_dir, parts)) return false;
-  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, held, error, self);
+  std::shared_ptr<HeldDir> held_now;
+  DirMark self_now;
+  int err = 0;
+  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, &held_now, &err, &self_now);
+  if (held) *held = held_now;
+  if (self) *self = self_now;
+  if (error) *error = err;
+  // Kept where the directory is held, which shows that a later resolution
+  // would rely on the indexes alone (no look at the directory of its own).
+  now = dir_index_stamp();
+  if (names && now.valid && held_now) {
+    last.full_dir.assign(full_dir);
+    last.host = host_dir;
+    last.names = names;
+    last.held = std::move(held_now);
+    last.self = self_now;
+    last.stamp = now;
+  }
   return true;
 }
 
@@ -241,6 +281,7 @@ bool held_dir_current(const HeldDir& dir) {
 }
 
 void dos_translations_clear() {
+  last_resolved = ResolvedDir{};
   translations().clear();
   for (auto& h : held_ring) h.reset();
 }
@@ -317,11 +358,7 @@ bool dos_from_host_path(std::string_view host_path, std::string& dos_out) {
 
 namespace {
 
-struct DirIdentity {
-  std::uint64_t dev = 0;
-  std::uint64_t ino = 0;
-  bool operator==(const DirIdentity&) const = default;
-};
+using DirIdentity = DosDirId;
 
 // The identity of the directory a DOS path names. Its index tells it, kept
 // current as every lookup's is; a directory whose names cannot be read is
@@ -347,6 +384,10 @@ bool dir_identity(std::string_view dos_path, DirIdentity& id) {
 }
 
 }  // namespace
+
+bool dos_directory_id(std::string_view dir, DosDirId& id) {
+  return dir_identity(dir, id);
+}
 
 bool dos_same_directory(std::string_view a, std::string_view b) {
   DirIdentity ia, ib;

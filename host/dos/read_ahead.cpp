@@ -1,28 +1,43 @@
-// One worker thread that reads the entries of walks ahead of them. The walks
-// stay on the program's thread; the worker only looks at entries (no index, no
-// translation), each relative to a directory its walk holds open.
+// Worker threads that read the entries of walks ahead of them, shared out
+// among the walks: the two sides of a directory pair are read side by side. The
+// walks stay on the program's thread; the workers only look at entries (no
+// index, no translation), each relative to a directory its walk holds open.
 #include "host/dos/read_ahead.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
 namespace {
 
+// Two for each side of a pair, fewer on a machine with fewer processors.
+int worker_count() {
+  unsigned cpus = std::thread::hardware_concurrency();
+  if (cpus <= 2) return 1;
+  return cpus - 1 < 4 ? static_cast<int>(cpus - 1) : 4;
+}
+
 struct Worker {
   std::mutex lock;
   std::condition_variable wake;
-  std::deque<std::shared_ptr<ReadAhead>> jobs;
-  bool started = false;
+  // The walks still to read; a worker joins the one with the fewest readers.
+  std::vector<std::shared_ptr<ReadAhead>> jobs;
+  int started = 0;
   bool failed = false;
 };
 
 bool forked_child = false;
+
+void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 // Never destroyed: the worker may still wait on it while the program ends.
 Worker& worker() {
@@ -50,35 +65,44 @@ void run_worker() {
     {
       std::unique_lock<std::mutex> hold(w.lock);
       w.wake.wait(hold, [&] { return !w.jobs.empty(); });
-      job = std::move(w.jobs.front());
-      w.jobs.pop_front();
+      for (const auto& j : w.jobs)
+        if (!job || j->readers < job->readers) job = j;
+      ++job->readers;
     }
-    for (std::size_t i = 0; i < job->names.size() && !job->stop.load(std::memory_order_relaxed);
-         ++i) {
+    // The entries are shared out one at a time among the job's readers; one
+    // the walk has come to first is its own.
+    for (;;) {
+      if (job->stop.load(std::memory_order_relaxed)) break;
+      std::size_t i = job->cursor.fetch_add(1, std::memory_order_relaxed);
+      if (i >= job->names.size()) break;
       int waiting = 0;
       if (!job->entries[i].state.compare_exchange_strong(waiting, 1)) continue;
       read_one(*job, i);
       job->entries[i].state.store(2, std::memory_order_release);
     }
+    std::lock_guard<std::mutex> hold(w.lock);
+    --job->readers;
+    auto at = std::find(w.jobs.begin(), w.jobs.end(), job);
+    if (at != w.jobs.end()) w.jobs.erase(at);
   }
 }
 
-bool start_worker(Worker& w) {
-  if (w.started || w.failed) return w.started;
-  pthread_atfork(nullptr, nullptr, [] { forked_child = true; });
+bool start_workers(Worker& w) {
+  static const int wanted = worker_count();
+  if (w.started == wanted || w.failed) return w.started > 0;
+  if (w.started == 0) pthread_atfork(nullptr, nullptr, [] { forked_child = true; });
   // Signals are for the program's thread, where its handlers and the calls
-  // they interrupt are: the worker starts with every signal blocked.
+  // they interrupt are: the workers start with every signal blocked.
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
   try {
-    std::thread(run_worker).detach();
-    w.started = true;
+    for (; w.started < wanted; ++w.started) std::thread(run_worker).detach();
   } catch (...) {
     w.failed = true;
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return w.started;
+  return w.started > 0;
 }
 
 }  // namespace
@@ -96,10 +120,10 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
   job->names = std::move(names);
   {
     std::lock_guard<std::mutex> hold(w.lock);
-    if (!start_worker(w)) return nullptr;
+    if (!start_workers(w)) return nullptr;
     w.jobs.push_back(job);
   }
-  w.wake.notify_one();
+  w.wake.notify_all();
   return job;
 }
 
@@ -109,8 +133,15 @@ bool read_ahead_take(ReadAhead& ahead, std::size_t index, EntryInfo& out) {
   if (e.state.compare_exchange_strong(waiting, 3)) {
     read_one(ahead, index);
   } else {
-    // Being read: a single look at an entry, soon done.
-    while (e.state.load(std::memory_order_acquire) == 1) std::this_thread::yield();
+    // Being read: a single look at an entry, soon done. A short spin first,
+    // since giving up the processor costs about as much as the look itself.
+    for (int spins = 0; e.state.load(std::memory_order_acquire) == 1; ++spins) {
+      if (spins < 4000)
+        spin_pause();
+      else
+        std::this_thread::yield();
+    }
+    e.state.store(3, std::memory_order_relaxed);
   }
   out = e.info;
   errno = e.error;
@@ -119,4 +150,8 @@ bool read_ahead_take(ReadAhead& ahead, std::size_t index, EntryInfo& out) {
 
 void read_ahead_stop(ReadAhead& ahead) {
   ahead.stop.store(true, std::memory_order_relaxed);
+}
+
+bool read_ahead_taken(const ReadAhead& ahead, std::size_t index) {
+  return ahead.entries[index].state.load(std::memory_order_relaxed) == 3;
 }

@@ -1,4 +1,4 @@
-// Reading a walk's entries ahead on a worker thread, so that the walk finds
+// Reading a walk's entries ahead on worker threads, so that the walk finds
 // each entry's attributes read when it comes to give it. Private to host/dos.
 #pragma once
 
@@ -26,6 +26,8 @@ struct ReadAhead {
   std::vector<std::string> names;
   std::unique_ptr<Entry[]> entries;
   std::atomic<bool> stop{false};  // the walk has ended: the rest is not read
+  std::atomic<std::size_t> cursor{0};  // the next entry a worker takes up
+  int readers = 0;                     // workers on it (under the workers' lock)
 };
 
 // Starts reading `names` of the held directory ahead; null when no worker can
@@ -38,6 +40,10 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
 // directory): from the worker when it has read it, else read now. errno is set
 // as read_entry sets it.
 bool read_ahead_take(ReadAhead& ahead, std::size_t index, EntryInfo& out);
+
+// True once the entry at `index` has been taken: a later look at it must
+// read it afresh.
+bool read_ahead_taken(const ReadAhead& ahead, std::size_t index);
 
 // Ends the reading ahead (the walk is over or gives no more entries from it).
 void read_ahead_stop(ReadAhead& ahead);

@@ -78,4 +78,33 @@ TEST_F(DosTime, StampRoundTripsToEvenSeconds) {
     EXPECT_EQ(dos_time_from_stamp(dos_stamp_from_time(t)), t - t % 2) << t;
 }
 
+// The stamp is worked out from a kept offset within spans whose ends agree:
+// around summer-time changes (whole hours, odd offsets, a change at an odd
+// second) and after the zone itself changes, it must match the C library's
+// own local time second by second.
+TEST_F(DosTime, StampsAgreeWithTheLibraryAcrossOffsetChanges) {
+  struct ZoneCase {
+    const char* zone;
+    std::time_t around;  // an instant near a change of offset
+  };
+  const ZoneCase cases[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1711846800},   // 31 Mar 2024 01:00 UTC
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1729990800},   // 27 Oct 2024 01:00 UTC
+      {"AAA-5:45BBB-6:45,M3.5.0/2:07:13,M10.5.0/3", 1711831500},  // odd second
+      {"EST5EDT,M3.2.0,M11.1.0", 1710054000},       // 10 Mar 2024 07:00 UTC
+      {"UTC0", 1710054000},
+  };
+  for (const ZoneCase& c : cases) {
+    use_zone(c.zone);
+    for (std::time_t t = c.around - 7200; t <= c.around + 7200; t += 37) {
+      std::tm tm{};
+      ASSERT_TRUE(localtime_r(&t, &tm));
+      DosStamp s = dos_stamp_from_time(t);
+      EXPECT_EQ(s.date, date_word(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday))
+          << c.zone << " " << t;
+      EXPECT_EQ(s.time, time_word(tm.tm_hour, tm.tm_min, tm.tm_sec)) << c.zone << " " << t;
+    }
+  }
+}
+
 }  // namespace
