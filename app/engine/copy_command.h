@@ -39,8 +39,9 @@ void run_copy(const CopyCommand& command, const PairNow& now);
 
 bool is_read_only(const FindRecord& rec);
 
-// The copy pool (KELDAR_COPY_WORKERS workers, 1 by default: none). True when
-// this run's copies may go to it.
+// The copy pool (KELDAR_COPY_WORKERS workers, 1 for none; by default 3, or as
+// many as there are processors when fewer). True when this run's copies may
+// go to it.
 bool copy_pool_wanted();
 // Hands the copy to the pool, its line checked and traced; false (nothing
 // done) when the copy is not a plain one and must run as its line.

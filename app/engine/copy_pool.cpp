@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,10 +83,18 @@ void finish_ended() {
   settling = false;
 }
 
+// Three copies at once by default: more than that queue on the target
+// directory's lock when the files are small. Never more than the processors.
+unsigned default_workers() {
+  unsigned cpus = std::thread::hardware_concurrency();
+  if (cpus == 0) return 1u;
+  return cpus < 3 ? cpus : 3u;
+}
+
 unsigned pool_workers() {
   static const unsigned workers = [] {
     const char* text = std::getenv("KELDAR_COPY_WORKERS");
-    if (text == nullptr || *text == '\0') return 1u;
+    if (text == nullptr || *text == '\0') return default_workers();
     long n = std::strtol(text, nullptr, 10);
     if (n < 1) return 1u;
     return n > 8 ? 8u : static_cast<unsigned>(n);

@@ -2,7 +2,7 @@
 leaves a target damaged: each is absent, old and whole, or new and whole with
 its time; and no temporary file survives the next run. Both with unnamed
 temporary files and with them switched off (KELDAR_NO_TMPFILE=1), in both
-command ways."""
+command ways, and with the copies made one at a time and on worker threads."""
 
 import os
 import random
@@ -123,11 +123,17 @@ class CrashTest(KeldarCase):
     def test_killed_runs_damage_nothing(self):
         for tmpfile in ("1", "0"):
             for way in ("1", "0"):
-                env = {"KELDAR_INPROCESS": way}
+                env = {"KELDAR_INPROCESS": way, "KELDAR_COPY_WORKERS": "1"}
                 if tmpfile == "0":
                     env["KELDAR_NO_TMPFILE"] = "1"
                 with self.subTest(unnamed_temporaries=tmpfile, inprocess=way):
                     self.crash_runs(env)
+
+    def test_killed_pooled_runs_damage_nothing(self):
+        # Copies on worker threads: several are part way when the kill lands.
+        for workers in ("3", "8"):
+            with self.subTest(workers=workers):
+                self.crash_runs({"KELDAR_INPROCESS": "1", "KELDAR_COPY_WORKERS": workers})
 
 
 if __name__ == "__main__":
