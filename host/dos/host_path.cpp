@@ -32,7 +32,9 @@ struct DirTranslation {
   std::weak_ptr<HeldDir> held;  // the directory held open, while it is among the latest
 };
 
-constexpr std::size_t MAX_TRANSLATIONS = 1024;
+// No more than the indexes kept (see dir_index.cpp): a translation whose
+// indexes were forgotten is made anew anyway.
+constexpr std::size_t MAX_TRANSLATIONS = 256;
 
 std::uint64_t translation_count = 0;
 
