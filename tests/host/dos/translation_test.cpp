@@ -177,8 +177,11 @@ const TranslationCase CASES[] = {
      "/up/drive/d/g"},
 };
 
-class DosTranslation : public DosFixture,
-                       public ::testing::WithParamInterface<std::tuple<bool, TranslationCase>> {
+// Notifications on or off; lookups outside any walk, or while a walk is open
+// (a new step then begins after the change, as the program's steps do).
+class DosTranslation
+    : public DosFixture,
+      public ::testing::WithParamInterface<std::tuple<bool, bool, TranslationCase>> {
  protected:
   void SetUp() override {
     DosFixture::SetUp();
@@ -195,9 +198,14 @@ class DosTranslation : public DosFixture,
 };
 
 TEST_P(DosTranslation, NeverStale) {
-  const TranslationCase& c = std::get<1>(GetParam());
+  const TranslationCase& c = std::get<2>(GetParam());
+  const bool in_walk = std::get<1>(GetParam());
   c.before(root);
   if (*c.drive) map_drives("C=" + root + "/" + c.drive);
+  FindRecord walk;
+  if (in_walk) {
+    ASSERT_EQ(dos_find_first("C:\\*.*", ATTR_ALL_KINDS, walk), 0);
+  }
   for (const std::string& p : c.before_found) ASSERT_TRUE(found(p)) << c.name << ": " << p;
   // Looked up again: where notifications follow the tree, the kept
   // translations answer.
@@ -208,6 +216,7 @@ TEST_P(DosTranslation, NeverStale) {
   }
 
   in_other_process([&] { c.change(root); });
+  if (in_walk) dir_index_new_step();
   for (const std::string& p : c.found) EXPECT_TRUE(found(p)) << c.name << ": " << p;
   for (const std::string& p : c.missing) EXPECT_FALSE(found(p)) << c.name << ": " << p;
   std::string out;
@@ -215,12 +224,14 @@ TEST_P(DosTranslation, NeverStale) {
   EXPECT_EQ(out, root + c.host) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, DosTranslation,
-                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(CASES)),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, TranslationCase>>& p) {
-                           return std::string(std::get<1>(p.param).name) +
-                                  (std::get<0>(p.param) ? "_Notifications" : "_TimesOnly");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DosTranslation,
+    ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::ValuesIn(CASES)),
+    [](const ::testing::TestParamInfo<std::tuple<bool, bool, TranslationCase>>& p) {
+      return std::string(std::get<2>(p.param).name) +
+             (std::get<0>(p.param) ? "_Notifications" : "_TimesOnly") +
+             (std::get<1>(p.param) ? "_InAWalk" : "");
+    });
 
 }  // namespace
 
