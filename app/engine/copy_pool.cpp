@@ -120,7 +120,8 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
     settling = false;
   }
   std::string line = trace_command(format, {from, to});
-  std::shared_ptr<DosPooledCopy> job = dos_copy_start(copy.source_host, target_host, pool_workers());
+  std::shared_ptr<DosPooledCopy> job =
+      dos_copy_start(copy.source_host, target_host, pool_workers());
   PendingCopy entry{job, copy, line, {}};
   if (job == nullptr) {
     // Made here and now, in its place in the order.

@@ -621,7 +621,8 @@ bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint6
     const DirMark& m = marks[i];
     CachedDir* d = cached(c, m);
     if (!d) return false;
-    if (!m.followed || d->watch < 0 || d->events_lost || d->generation != m.generation) return false;
+    if (!m.followed || d->watch < 0 || d->events_lost || d->generation != m.generation)
+      return false;
     d->last_use = ++c.tick;
   }
   return true;

@@ -163,7 +163,7 @@ int dos_erase_file(std::string_view path);
 // True when the entry itself is a symbolic link (a copy onto it replaces the
 // link, so what it leads to does not matter).
 bool dos_is_link(std::string_view path);
-bool dos_file_exists(std::string_view path);    // a regular file or directory
+bool dos_file_exists(std::string_view path);  // a regular file or directory
 bool dos_get_attrib(std::string_view path, std::uint8_t& attrib);
 // Opens a file named by a DOS path with C stdio ("rb", "r", "wb", ...). For
 // reading only a regular file (or a link to one) is opened: a FIFO, a device

@@ -27,7 +27,7 @@ struct FindState {
   // links on first need, so that its entries are not read through one.
   bool below_root = false;
   std::shared_ptr<HeldDir> guarded;
-  bool in_tree = false;  // one of the run's trees: leftover temporaries are removed
+  bool in_tree = false;           // one of the run's trees: leftover temporaries are removed
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
   std::vector<DirName> matches;   // byte order
@@ -63,7 +63,7 @@ struct LookAhead {
   std::shared_ptr<ReadAhead> ahead;
   DirMark self;
   std::uint64_t generation = 0;
-  std::uint64_t step = 0;  // the step it began in
+  std::uint64_t step = 0;                                      // the step it began in
   std::unordered_map<std::string_view, std::size_t> position;  // host name -> entry
 };
 
@@ -78,8 +78,7 @@ LookAhead& look_ahead() {
 std::size_t looked_ahead(const DirMark& self, const HeldDir* held, const std::string& name) {
   LookAhead& la = look_ahead();
   if (!la.ahead || !held || self.dev != la.self.dev || self.ino != la.self.ino) return SIZE_MAX;
-  if (dir_index_step() != la.step ||
-      dir_index_generation(self) != la.generation) {
+  if (dir_index_step() != la.step || dir_index_generation(self) != la.generation) {
     dos_look_ahead_end();
     return SIZE_MAX;
   }
@@ -455,7 +454,8 @@ void dos_look_ahead(std::string_view dos_dir) {
   std::vector<std::string> wanted;
   wanted.reserve(names->by_fold.size());
   for (const auto& [fold, group] : names->by_fold)
-    if (group.size() == 1 && dos_name_fits(group.front().name)) wanted.push_back(group.front().name);
+    if (group.size() == 1 && dos_name_fits(group.front().name))
+      wanted.push_back(group.front().name);
   if (wanted.size() < READ_AHEAD_FROM) return;
   // In byte order, as the walk on the other side asks for them.
   std::sort(wanted.begin(), wanted.end());
@@ -467,7 +467,8 @@ void dos_look_ahead(std::string_view dos_dir) {
   la.generation = generation;
   la.step = dir_index_step();
   la.position.reserve(la.ahead->names.size());
-  for (std::size_t i = 0; i < la.ahead->names.size(); ++i) la.position.emplace(la.ahead->names[i], i);
+  for (std::size_t i = 0; i < la.ahead->names.size(); ++i)
+    la.position.emplace(la.ahead->names[i], i);
 }
 
 void dos_look_ahead_end() {

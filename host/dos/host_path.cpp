@@ -169,8 +169,8 @@ std::shared_ptr<HeldDir> held_for(DirTranslation& t) {
 // directory's identity) when there is one.
 const DirNames* resolve_components(char drive, const std::vector<std::string_view>& parts,
                                    std::size_t count, std::string& host,
-                                   std::shared_ptr<HeldDir>* held = nullptr,
-                                   int* error = nullptr, DirMark* self = nullptr) {
+                                   std::shared_ptr<HeldDir>* held = nullptr, int* error = nullptr,
+                                   DirMark* self = nullptr) {
   if (error) *error = 0;
   const std::string& root = drive_table().drives[drive - 'A' + 1].host;
   if (count == 0) {
@@ -243,7 +243,8 @@ bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const Dir
   std::shared_ptr<HeldDir> held_now;
   DirMark self_now;
   int err = 0;
-  names = resolve_components(full_dir[0], parts, parts.size(), host_dir, &held_now, &err, &self_now);
+  names =
+      resolve_components(full_dir[0], parts, parts.size(), host_dir, &held_now, &err, &self_now);
   if (held) *held = held_now;
   if (self) *self = self_now;
   if (error) *error = err;
@@ -278,8 +279,7 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out) {
 }
 
 bool held_dir_current(const HeldDir& dir) {
-  return dir_index_marks_current(dir.chain.data(), dir.chain.size(), dir.path_epoch, nullptr,
-                                 true);
+  return dir_index_marks_current(dir.chain.data(), dir.chain.size(), dir.path_epoch, nullptr, true);
 }
 
 void dos_translations_clear() {

@@ -25,7 +25,7 @@ struct ReadAhead {
   std::string host_dir;
   std::vector<std::string> names;
   std::unique_ptr<Entry[]> entries;
-  std::atomic<bool> stop{false};  // the walk has ended: the rest is not read
+  std::atomic<bool> stop{false};       // the walk has ended: the rest is not read
   std::atomic<std::size_t> cursor{0};  // the next entry a worker takes up
   int readers = 0;                     // workers on it (under the workers' lock)
 };

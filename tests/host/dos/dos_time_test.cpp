@@ -88,10 +88,10 @@ TEST_F(DosTime, StampsAgreeWithTheLibraryAcrossOffsetChanges) {
     std::time_t around;  // an instant near a change of offset
   };
   const ZoneCase cases[] = {
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1711846800},   // 31 Mar 2024 01:00 UTC
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1729990800},   // 27 Oct 2024 01:00 UTC
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1711846800},                 // 31 Mar 2024 01:00 UTC
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1729990800},                 // 27 Oct 2024 01:00 UTC
       {"AAA-5:45BBB-6:45,M3.5.0/2:07:13,M10.5.0/3", 1711831500},  // odd second
-      {"EST5EDT,M3.2.0,M11.1.0", 1710054000},       // 10 Mar 2024 07:00 UTC
+      {"EST5EDT,M3.2.0,M11.1.0", 1710054000},                     // 10 Mar 2024 07:00 UTC
       {"UTC0", 1710054000},
   };
   for (const ZoneCase& c : cases) {

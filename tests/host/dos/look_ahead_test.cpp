@@ -18,7 +18,8 @@ class DosLookAhead : public DosFixture {
   void SetUp() override {
     DosFixture::SetUp();
     make_dir("d");
-    for (int i = 0; i < FILES; ++i) make_file(name(i), std::string(static_cast<std::size_t>(i), 'x'));
+    for (int i = 0; i < FILES; ++i)
+      make_file(name(i), std::string(static_cast<std::size_t>(i), 'x'));
   }
   void TearDown() override {
     dos_look_ahead_end();
