@@ -265,25 +265,24 @@ def main():
             }, work, env, args.runs, empty_dst)
             return t, check_copy(name, "DST", work)
 
+        def show_copy(count, rsync_name, t, checked):
+            print("copy %s new files:  keldar /s /y %.2f s   %s %.2f s   cp -a %.2f s"
+                  "   ratio to rsync %.2f, to cp %.2f"
+                  % (count_text(count), t["keldar"], rsync_name, t["rsync"], t["cp"],
+                     t["keldar"] / t["rsync"], t["keldar"] / t["cp"]))
+            print(checked)
+
         t, checked = copy_side_by_side(a)
-        print("copy %s new files:  keldar /s /y %.2f s   rsync -a %.2f s   cp -a %.2f s"
-              "   ratio to rsync %.2f, to cp %.2f"
-              % (count_text(n), t["keldar"], t["rsync"], t["cp"], t["keldar"] / t["rsync"],
-                 t["keldar"] / t["cp"]))
+        show_copy(n, "rsync -a", t, checked)
         report.figure("copy", t)
-        print(checked)
         report.target("copy %s /s /y : rsync -a" % count_text(n), t["keldar"] / t["rsync"], 0.8)
         report.target("copy %s /s /y : cp -a" % count_text(n), t["keldar"] / t["cp"], 1.0)
 
         src = os.path.join(work, "SRC")
         make_tree(src, m)
         t, checked = copy_side_by_side(src, ("-a", "--update"))
-        print("copy %s new files:  keldar /s /y %.2f s   rsync -a --update %.2f s   cp -a %.2f s"
-              "   ratio to rsync %.2f, to cp %.2f"
-              % (count_text(m), t["keldar"], t["rsync"], t["cp"], t["keldar"] / t["rsync"],
-                 t["keldar"] / t["cp"]))
+        show_copy(m, "rsync -a --update", t, checked)
         report.figure("copy_small", t)
-        print(checked)
 
         # 4. Empty files.
         empty = os.path.join(work, "EMPTY")
