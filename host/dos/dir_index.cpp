@@ -25,6 +25,7 @@
 #include <linux/magic.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -97,6 +98,9 @@ struct IndexCache {
   // The directories above each drive root that translations rely on, in a
   // queue of their own: watch -> the name below it on the way to the root.
   int anchor_fd = -1;
+  // The three queues above in one set, so that a look at them all is one
+  // cheap system call (-1: each is polled).
+  int ready_fd = -1;
   std::unordered_map<int, std::string> anchors;
   std::vector<std::string> anchored_roots;
   // Counts every change that can make a path lead elsewhere without a
@@ -108,6 +112,7 @@ struct IndexCache {
   std::atomic<std::uint64_t> step{1};
   std::size_t open_walks = 0;
   std::uint64_t drops = 0;  // indexes forgotten
+  std::unordered_map<dev_t, bool> local_devices;  // see reports_every_change
 };
 
 bool forked = false;
@@ -130,6 +135,9 @@ void leave_parent_queue(IndexCache& c) {
   c.mounts_fd = -1;
   if (c.anchor_fd >= 0) close(c.anchor_fd);
   c.anchor_fd = -1;
+  // The set is shared with the parent too: it is left as it is.
+  if (c.ready_fd >= 0) close(c.ready_fd);
+  c.ready_fd = -1;
   c.anchors.clear();
   c.anchored_roots.clear();
   ++c.path_epoch;
@@ -147,6 +155,15 @@ IndexCache& current_cache() {
   return c;
 }
 
+enum : std::uint32_t { READY_NOTIFY, READY_MOUNTS, READY_ANCHORS };
+
+bool add_anchor_queue(IndexCache& c) {
+  epoll_event anchors{};
+  anchors.events = EPOLLIN;
+  anchors.data.u32 = READY_ANCHORS;
+  return epoll_ctl(c.ready_fd, EPOLL_CTL_ADD, c.anchor_fd, &anchors) == 0;
+}
+
 void open_queue(IndexCache& c) {
   static bool registered = false;
   if (!registered) {
@@ -157,6 +174,21 @@ void open_queue(IndexCache& c) {
   // Polling the mount table reports each change to it once.
   if (c.notify_fd >= 0 && c.mounts_fd < 0)
     c.mounts_fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (c.notify_fd < 0 || c.mounts_fd < 0) return;
+  if (c.ready_fd < 0) c.ready_fd = epoll_create1(EPOLL_CLOEXEC);
+  if (c.ready_fd < 0) return;
+  epoll_event notified{};
+  notified.events = EPOLLIN;
+  notified.data.u32 = READY_NOTIFY;
+  epoll_event mounts{};
+  mounts.events = EPOLLPRI;
+  mounts.data.u32 = READY_MOUNTS;
+  if (epoll_ctl(c.ready_fd, EPOLL_CTL_ADD, c.notify_fd, &notified) != 0 ||
+      epoll_ctl(c.ready_fd, EPOLL_CTL_ADD, c.mounts_fd, &mounts) != 0 ||
+      (c.anchor_fd >= 0 && !add_anchor_queue(c))) {
+    close(c.ready_fd);
+    c.ready_fd = -1;
+  }
 }
 
 std::int64_t now_ns() {
@@ -205,10 +237,14 @@ void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
   --d.count;
 }
 
-// Local file systems: every change to them passes through this kernel.
-bool reports_every_change(const std::string& host_dir) {
+// Local file systems: every change to them passes through this kernel. The
+// answer is kept per device: a device is one file system.
+bool reports_every_change(IndexCache& c, const std::string& host_dir, dev_t dev) {
+  auto known = c.local_devices.find(dev);
+  if (known != c.local_devices.end()) return known->second;
   struct statfs fs {};
   if (statfs(host_dir.c_str(), &fs) != 0) return false;
+  bool local = false;
   switch (static_cast<unsigned long>(fs.f_type)) {
     case EXT4_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
@@ -216,10 +252,13 @@ bool reports_every_change(const std::string& host_dir) {
     case TMPFS_MAGIC:
     case F2FS_SUPER_MAGIC:
     case RAMFS_MAGIC:
-      return true;
+      local = true;
+      break;
     default:
-      return false;
+      break;
   }
+  c.local_devices[dev] = local;
+  return local;
 }
 
 void forget_watch(IndexCache& c, CachedDir& d) {
@@ -293,6 +332,8 @@ void evict_to_fit(IndexCache& c, const DirKey& keep) {
 }
 
 void forget_anchors(IndexCache& c) {
+  // Taken out of the set first: a child process may still hold the queue.
+  if (c.anchor_fd >= 0 && c.ready_fd >= 0) epoll_ctl(c.ready_fd, EPOLL_CTL_DEL, c.anchor_fd, nullptr);
   if (c.anchor_fd >= 0) close(c.anchor_fd);
   c.anchor_fd = -1;
   c.anchors.clear();
@@ -324,19 +365,39 @@ void apply_anchor_changes(IndexCache& c) {
   if (lost) forget_anchors(c);  // set again by the next translation
 }
 
+// A device number may now name another file system.
+void mounts_changed(IndexCache& c) {
+  ++c.path_epoch;
+  c.local_devices.clear();
+}
+
 // Applies what the kernel queued since the last look: name changes to their
 // indexes, a changed mount table or way to a root to the path epoch.
 void take_changes(IndexCache& c) {
   if (c.notify_fd < 0) return;
+  if (c.ready_fd >= 0) {
+    epoll_event ready[3];
+    int n = epoll_wait(c.ready_fd, ready, 3, 0);
+    if (n >= 0) {
+      bool notified = false;
+      for (int i = 0; i < n; ++i) {
+        if (ready[i].data.u32 == READY_MOUNTS) mounts_changed(c);
+        if (ready[i].data.u32 == READY_ANCHORS) apply_anchor_changes(c);
+        if (ready[i].data.u32 == READY_NOTIFY) notified = true;
+      }
+      if (notified) apply_notifications(c);
+      return;
+    }
+  }
   pollfd fds[3] = {{c.notify_fd, POLLIN, 0}, {c.mounts_fd, POLLPRI, 0}, {c.anchor_fd, POLLIN, 0}};
   int n = poll(fds, 3, 0);  // negative descriptors are passed over
   if (n < 0) {
     // Cannot tell: treat it as a change of everything.
-    ++c.path_epoch;
+    mounts_changed(c);
     apply_notifications(c);
     return;
   }
-  if (c.mounts_fd >= 0 && (fds[1].revents & (POLLPRI | POLLERR))) ++c.path_epoch;
+  if (c.mounts_fd >= 0 && (fds[1].revents & (POLLPRI | POLLERR))) mounts_changed(c);
   if (c.anchor_fd >= 0 && (fds[2].revents & POLLIN)) apply_anchor_changes(c);
   if (fds[0].revents & POLLIN) apply_notifications(c);
 }
@@ -464,7 +525,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   // The watch is set before the names are read, so a change during the read is
   // queued and applied at the next use. The times are taken before the read as
   // well: a change during it shows as a changed time.
-  if (c.notifications && d.watch < 0 && reports_every_change(host_dir)) {
+  if (c.notifications && d.watch < 0 && reports_every_change(c, host_dir, st.st_dev)) {
     if (c.notify_fd < 0) open_queue(c);
     // A directory reached without links is watched through its descriptor,
     // so that the watch is on that very directory.
@@ -537,8 +598,14 @@ bool dir_index_watch_way_to(const std::string& root) {
   for (const std::string& r : c.anchored_roots)
     if (r == root) return true;
   if (root.empty() || root[0] != '/') return false;
-  if (c.anchor_fd < 0) c.anchor_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (c.anchor_fd < 0) return false;
+  if (c.anchor_fd < 0) {
+    c.anchor_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (c.anchor_fd < 0) return false;
+    if (c.ready_fd >= 0 && !add_anchor_queue(c)) {
+      close(c.ready_fd);
+      c.ready_fd = -1;
+    }
+  }
   constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
   // "/a/b" is reached through "/" (name "a") and "/a" (name "b").
   std::size_t at = 0;
@@ -664,6 +731,7 @@ DirIndexStamp dir_index_stamp() {
 void dir_index_clear() {
   IndexCache& c = current_cache();
   while (!c.dirs.empty()) drop(c, c.dirs.begin());
+  c.local_devices.clear();
   apply_notifications(c);  // what the removed watches still had queued
   c.total_names = 0;
   // The ways to the drive roots of an earlier drive map would otherwise go on

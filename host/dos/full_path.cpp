@@ -4,8 +4,37 @@
 
 #include "host/dos/host_fs.h"
 
+namespace {
+
+// True when the path is already as dos_full_path gives it: "X:\" and the
+// names below, without "." or "..", empty names, forward slashes or the
+// trailing dots DOS drops. Most paths the program passes are.
+bool already_full(std::string_view path) {
+  if (path.size() < 3 || path.size() > DOS_MAX_PATH || path[0] < 'A' || path[0] > 'Z' ||
+      path[1] != ':' || path[2] != '\\')
+    return false;
+  std::size_t start = 3;
+  while (start < path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part.find('/') != std::string_view::npos ||
+        part.find_first_not_of('.') == std::string_view::npos ||
+        (part.back() == '.' && !dos_has_wildcards(part)))
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool dos_full_path(std::string_view path, std::string& out) {
   if (path.empty()) return false;
+  if (already_full(path)) {
+    out.assign(path);
+    return true;
+  }
   std::string p(path);
   for (char& c : p)
     if (c == '/') c = '\\';

@@ -78,6 +78,15 @@ TEST_F(DosPaths, FullPathSuccesses) {
       {"D:", "D:\\"},
       {"D:*.*", "D:\\*.*"},
       {"d:sub\\", "D:\\sub\\"},
+      // Full already, or nearly: only the first of these is given back as it is.
+      {"C:\\A\\B.TXT", "C:\\A\\B.TXT"},
+      {"C:\\A\\B.\\C", "C:\\A\\B\\C"},
+      {"C:\\A\\NOEXT.", "C:\\A\\NOEXT"},
+      {"C:\\A\\*.", "C:\\A\\*."},
+      {"C:\\A\\...\\B", "C:\\A\\...\\B"},
+      {"C:\\A/B", "C:\\A\\B"},
+      {"C:\\A\\\\", "C:\\A\\"},
+      {"C:\\A\\..\\B\\", "C:\\B\\"},
   };
   for (const Case& c : cases) {
     std::string out;
