@@ -376,6 +376,8 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
           side2.entry.c_str());
     std::string dir1 = side1.entry;
     std::string dir2 = side2.entry;
+    // The next pair is read while this one is scanned.
+    dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
     descend(dir1, dir2);
   }
   report_walk_error(side1, walk);

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
 #include "host/dos/tree_guard.h"
 
@@ -413,32 +414,15 @@ bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd
     errno = saved;
     return false;
   }
-  d.names.by_fold.clear();
-  d.count = 0;
   d.generation = ++c.changes;
-  int failure = 0;
-  for (;;) {
-    errno = 0;
-    dirent* e = readdir(dir);
-    if (!e) {
-      failure = errno;
-      break;
-    }
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    d.names.by_fold[dos_fold(e->d_name)].push_back(DirName{e->d_name, e->d_type});
-    ++d.count;
-  }
+  bool ok = dir_names_read(dir, d.names, d.count);
+  int saved = errno;
   closedir(dir);
-  if (failure != 0) {
-    errno = failure;
-    return false;
-  }
-  for (auto& [fold, group] : d.names.by_fold)
-    if (group.size() > 1)
-      std::sort(group.begin(), group.end(),
-                [](const DirName& a, const DirName& b) { return a.name < b.name; });
-  return true;
+  errno = saved;
+  return ok;
 }
+
+std::atomic<std::uint64_t> entry_epoch{1};
 
 void fill_mark(DirMark* mark, const DirKey& key, CachedDir& d) {
   // Every index handed out is as the directory is now.
@@ -544,7 +528,19 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   }
   d.events_lost = false;
   std::size_t before = d.count;
-  bool ok = read_names(c, host_dir, d, guarded.release());
+  // Read ahead under a watch of its own, set before that read: with this
+  // watch set now, the names are as read when no change came in between.
+  std::unique_ptr<PreparedDir> prepared;
+  if (d.watch >= 0) prepared = dir_prefetch_take(key.dev, key.ino);
+  bool ok = true;
+  if (prepared) {
+    d.names = std::move(prepared->names);
+    d.count = prepared->count;
+    d.generation = ++c.changes;
+    dir_prefetch_keep_entries(std::move(prepared), d.generation);
+  } else {
+    ok = read_names(c, host_dir, d, guarded.release());
+  }
   int read_errno = errno;
   ++c.reads;
   c.total_names = c.total_names + d.count - before;
@@ -560,6 +556,44 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   evict_to_fit(c, key);
   fill_mark(mark, key, d);
   return &d.names;
+}
+
+bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count) {
+  names.by_fold.clear();
+  count = 0;
+  int failure = 0;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) {
+      failure = errno;
+      break;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.by_fold[dos_fold(e->d_name)].push_back(DirName{e->d_name, e->d_type});
+    ++count;
+  }
+  if (failure != 0) {
+    errno = failure;
+    return false;
+  }
+  for (auto& [fold, group] : names.by_fold)
+    if (group.size() > 1)
+      std::sort(group.begin(), group.end(),
+                [](const DirName& a, const DirName& b) { return a.name < b.name; });
+  return true;
+}
+
+std::uint32_t dir_index_watch_events() {
+  return WATCH_EVENTS;
+}
+
+void dir_index_entries_may_change() {
+  entry_epoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t dir_index_entry_epoch() {
+  return entry_epoch.load(std::memory_order_relaxed);
 }
 
 const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name) {
@@ -730,6 +764,7 @@ DirIndexStamp dir_index_stamp() {
 
 void dir_index_clear() {
   IndexCache& c = current_cache();
+  dir_prefetch_forget();
   while (!c.dirs.empty()) drop(c, c.dirs.begin());
   c.local_devices.clear();
   apply_notifications(c);  // what the removed watches still had queued

@@ -2,6 +2,8 @@
 // lookup until the directory changes. Private to host/dos.
 #pragma once
 
+#include <dirent.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,11 +106,23 @@ struct DirIndexStamp {
   bool operator==(const DirIndexStamp&) const = default;
 };
 DirIndexStamp dir_index_stamp();
+// Moves on whenever entries may have changed in ways no watch of names shows:
+// a key was read (the user may have done anything), or this program changed
+// a tree. Entries read before it moved are not handed out as read.
+void dir_index_entries_may_change();
+std::uint64_t dir_index_entry_epoch();
+
 // Marks a change this program makes to a tree: a step begins before it and
 // after it.
 struct DirIndexChange {
-  DirIndexChange() { dir_index_new_step(); }
-  ~DirIndexChange() { dir_index_new_step(); }
+  DirIndexChange() {
+    dir_index_new_step();
+    dir_index_entries_may_change();
+  }
+  ~DirIndexChange() {
+    dir_index_new_step();
+    dir_index_entries_may_change();
+  }
   DirIndexChange(const DirIndexChange&) = delete;
   DirIndexChange& operator=(const DirIndexChange&) = delete;
 };
@@ -116,6 +130,12 @@ struct DirIndexChange {
 // The generation of the index a mark names while notifications follow it (as
 // far as the queue has been applied); 0 otherwise.
 std::uint64_t dir_index_generation(const DirMark& mark);
+
+// The names of an open directory stream, as an index holds them (without "."
+// and ".."). False with errno when the read failed part way.
+bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count);
+// The changes an index's watch follows.
+std::uint32_t dir_index_watch_events();
 
 // Forgets every index and every watched way to a drive root.
 void dir_index_clear();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "host/dos/dir_index.h"
+#include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
 #include "host/dos/leftovers.h"
 #include "host/dos/read_ahead.h"
@@ -384,7 +385,9 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     std::vector<std::string> ahead_names;
     ahead_names.reserve(state->matches.size());
     for (const DirName& m : state->matches) ahead_names.push_back(m.name);
-    state->ahead = read_ahead_start(state->held, state->host_dir, std::move(ahead_names));
+    auto read = dir_prefetch_entries(self.dev, self.ino, state->ahead_generation);
+    state->ahead =
+        read_ahead_start(state->held, state->host_dir, std::move(ahead_names), read.get());
   }
   // One name of a directory whose entries are being looked ahead.
   if (kind == SearchKind::entries && !wild && state->matches.size() == 1 && state->held) {
@@ -459,7 +462,8 @@ void dos_look_ahead(std::string_view dos_dir) {
   if (wanted.size() < READ_AHEAD_FROM) return;
   // In byte order, as the walk on the other side asks for them.
   std::sort(wanted.begin(), wanted.end());
-  std::shared_ptr<ReadAhead> ahead = read_ahead_start(held, host, std::move(wanted));
+  auto read = dir_prefetch_entries(self.dev, self.ino, generation);
+  std::shared_ptr<ReadAhead> ahead = read_ahead_start(held, host, std::move(wanted), read.get());
   if (!ahead) return;
   LookAhead& la = look_ahead();
   la.ahead = std::move(ahead);
@@ -476,4 +480,27 @@ void dos_look_ahead_end() {
   la.position.clear();
   if (la.ahead) read_ahead_stop(*la.ahead);
   la.ahead.reset();
+}
+
+void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir) {
+  if (!walk.state || !walk.state->held || !walk.state->self.followed) return;
+  const FindState& s = *walk.state;
+  // The walk's next real directory; one of unknown kind is left to the walk.
+  const DirName* next = nullptr;
+  for (std::size_t j = s.next; j < s.matches.size() && !next; ++j)
+    if (s.matches[j].type == DT_DIR) next = &s.matches[j];
+  if (!next) return;
+  dir_prefetch(s.held, s.host_dir, next->name);
+  std::string full, host;
+  const DirNames* names = nullptr;
+  std::shared_ptr<HeldDir> held;
+  DirMark self;
+  if (!dos_full_path(other_dir, full) ||
+      !resolve_dos_dir(full, host, names, &held, nullptr, &self) || !names || !held ||
+      !self.followed)
+    return;
+  // Its namesake, where the name leads to one real directory only.
+  const std::vector<DirName>* group = dir_names_find(*names, next->name);
+  if (group && group->size() == 1 && group->front().type == DT_DIR)
+    dir_prefetch(held, host, group->front().name);
 }

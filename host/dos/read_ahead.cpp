@@ -109,7 +109,8 @@ bool start_workers(Worker& w) {
 
 std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
                                             const std::string& host_dir,
-                                            std::vector<std::string> names) {
+                                            std::vector<std::string> names,
+                                            const PreparedEntries* read) {
   // A child made by fork has no worker, and the parent's lock may be taken.
   if (forked_child) return nullptr;
   Worker& w = worker();
@@ -117,7 +118,21 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
   job->dir = std::move(dir);
   job->host_dir = host_dir;
   job->entries = std::make_unique<ReadAhead::Entry[]>(names.size());
+  std::size_t unread = names.size();
+  if (read) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      auto found = read->find(names[i]);
+      if (found == read->end()) continue;
+      ReadAhead::Entry& e = job->entries[i];
+      e.info = found->second.info;
+      e.ok = found->second.ok;
+      e.error = found->second.error;
+      e.state.store(2, std::memory_order_relaxed);
+      --unread;
+    }
+  }
   job->names = std::move(names);
+  if (unread == 0) return job;  // nothing left for a worker
   {
     std::lock_guard<std::mutex> hold(w.lock);
     if (!start_workers(w)) return nullptr;

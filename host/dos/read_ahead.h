@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
 
 // The entries of one walk, in the walk's order, each read at most once: by the
@@ -31,10 +32,12 @@ struct ReadAhead {
 };
 
 // Starts reading `names` of the held directory ahead; null when no worker can
-// take it (in a child made by fork, or no thread could be started).
+// take it (in a child made by fork, or no thread could be started). The
+// entries `read`, when given, holds are taken as read already.
 std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
                                             const std::string& host_dir,
-                                            std::vector<std::string> names);
+                                            std::vector<std::string> names,
+                                            const PreparedEntries* read = nullptr);
 
 // The entry at `index` as read_entry reads it (relative to the held
 // directory): from the worker when it has read it, else read now. errno is set

@@ -1,0 +1,268 @@
+// Directories read ahead on worker threads (see dir_prefetch.h). Each is read
+// under a watch on a queue of this file's own; the program's thread reads that
+// queue when it takes a directory over, and a directory with any change since
+// its watch was set is not handed over.
+#include "host/dos/dir_prefetch.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+namespace {
+
+// Directories asked for and not taken over yet, at most: the scan asks only
+// for the next pair it will enter.
+constexpr std::size_t MAX_WAITING = 8;
+// Entries kept for the walks of directories taken over, at most.
+constexpr std::size_t MAX_KEPT = 4;
+// A directory with more names than this is read ahead without its entries.
+constexpr std::size_t MAX_ENTRIES = 20'000;
+
+struct Request {
+  std::shared_ptr<HeldDir> parent;
+  std::string host;
+  std::string name;
+  std::uint64_t entry_epoch = 0;
+  std::uint64_t era = 0;
+};
+
+struct Kept {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::uint64_t generation = 0;
+  std::uint64_t entry_epoch = 0;
+  std::shared_ptr<PreparedEntries> entries;
+};
+
+struct Prefetcher {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<Request> requests;
+  std::vector<std::string> busy;  // host paths being read now
+  std::vector<std::pair<std::string, std::unique_ptr<PreparedDir>>> ready;  // oldest first
+  std::vector<Kept> kept;
+  // Watches set and not removed, and those of them that saw a change.
+  std::unordered_set<int> live;
+  std::unordered_set<int> changed;
+  std::uint64_t era = 1;  // moves when everything read ahead is forgotten
+  int queue = -1;
+  int started = 0;
+  bool failed = false;
+};
+
+bool forked_child = false;
+
+// Never destroyed: a worker may still use it while the program ends.
+Prefetcher& prefetcher() {
+  static Prefetcher* p = new Prefetcher;
+  return *p;
+}
+
+int worker_count() {
+  return std::thread::hardware_concurrency() <= 2 ? 1 : 2;
+}
+
+void remove_watch(Prefetcher& p, int watch) {
+  if (watch < 0) return;
+  inotify_rm_watch(p.queue, watch);
+  p.live.erase(watch);
+  p.changed.erase(watch);
+}
+
+void drop_ready(Prefetcher& p) {
+  for (auto& [host, dir] : p.ready) remove_watch(p, dir->watch);
+  p.ready.clear();
+}
+
+// Takes what the queue holds: a change to a watched directory (or its watch
+// going away) marks it; a lost event forgets everything read.
+void take_queue(Prefetcher& p) {
+  alignas(inotify_event) char buffer[8192];
+  for (;;) {
+    ssize_t n = read(p.queue, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & IN_Q_OVERFLOW) {
+        ++p.era;
+        drop_ready(p);
+        continue;
+      }
+      if (p.live.count(ev->wd)) p.changed.insert(ev->wd);
+    }
+  }
+}
+
+// Reads one directory: its names, then (when not too many) its entries.
+void read_directory(Prefetcher& p, const Request& r) {
+  int fd = openat(r.parent->fd, r.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  HeldDir held;
+  held.fd = fd;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return;
+  auto dir = std::make_unique<PreparedDir>();
+  dir->dev = static_cast<std::uint64_t>(st.st_dev);
+  dir->ino = static_cast<std::uint64_t>(st.st_ino);
+  dir->entry_epoch = r.entry_epoch;
+  dir->era = r.era;
+  {
+    // Set and recorded as one, so that no event of it is passed over.
+    std::lock_guard<std::mutex> hold(p.lock);
+    std::string watched = "/proc/self/fd/" + std::to_string(fd);
+    dir->watch = inotify_add_watch(p.queue, watched.c_str(), dir_index_watch_events());
+    if (dir->watch < 0) return;
+    p.live.insert(dir->watch);
+  }
+  int listing = dup(fd);
+  DIR* stream = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (!stream && listing >= 0) close(listing);
+  bool ok = stream && dir_names_read(stream, dir->names, dir->count);
+  if (stream) closedir(stream);
+  if (ok && dir->count <= MAX_ENTRIES) {
+    dir->entries = std::make_shared<PreparedEntries>();
+    dir->entries->reserve(dir->count);
+    for (const auto& [fold, group] : dir->names.by_fold)
+      for (const DirName& entry : group) {
+        PreparedEntry& e = (*dir->entries)[entry.name];
+        e.ok = read_entry(host_join(r.host, entry.name), entry.name, e.info, &held);
+        e.error = e.ok ? 0 : errno;
+      }
+  }
+  std::lock_guard<std::mutex> hold(p.lock);
+  if (!ok || r.era != p.era) {
+    remove_watch(p, dir->watch);
+    return;
+  }
+  if (p.ready.size() >= MAX_WAITING) {
+    remove_watch(p, p.ready.front().second->watch);
+    p.ready.erase(p.ready.begin());
+  }
+  p.ready.emplace_back(r.host, std::move(dir));
+}
+
+void run_worker() {
+  Prefetcher& p = prefetcher();
+  for (;;) {
+    Request r;
+    {
+      std::unique_lock<std::mutex> hold(p.lock);
+      p.wake.wait(hold, [&] { return !p.requests.empty(); });
+      r = std::move(p.requests.front());
+      p.requests.pop_front();
+      p.busy.push_back(r.host);
+    }
+    read_directory(p, r);
+    std::lock_guard<std::mutex> hold(p.lock);
+    p.busy.erase(std::find(p.busy.begin(), p.busy.end(), r.host));
+  }
+}
+
+bool start_workers(Prefetcher& p) {
+  static const int wanted = worker_count();
+  if (p.started == wanted || p.failed) return p.started > 0;
+  if (p.started == 0) pthread_atfork(nullptr, nullptr, [] { forked_child = true; });
+  if (p.queue < 0) p.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (p.queue < 0) {
+    p.failed = true;
+    return false;
+  }
+  // Signals are for the program's thread: the workers block them all.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  try {
+    for (; p.started < wanted; ++p.started) std::thread(run_worker).detach();
+  } catch (...) {
+    p.failed = true;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return p.started > 0;
+}
+
+}  // namespace
+
+void dir_prefetch(std::shared_ptr<HeldDir> parent, const std::string& parent_host,
+                  const std::string& name) {
+  if (forked_child || !parent || parent->fd < 0) return;
+  Prefetcher& p = prefetcher();
+  std::string host = host_join(parent_host, name);
+  {
+    std::lock_guard<std::mutex> hold(p.lock);
+    if (!start_workers(p)) return;
+    for (const Request& r : p.requests)
+      if (r.host == host) return;
+    for (const std::string& b : p.busy)
+      if (b == host) return;
+    for (const auto& [h, dir] : p.ready)
+      if (h == host) return;
+    if (p.requests.size() >= MAX_WAITING) p.requests.pop_front();
+    p.requests.push_back(Request{std::move(parent), host, name, dir_index_entry_epoch(), p.era});
+  }
+  p.wake.notify_one();
+}
+
+std::unique_ptr<PreparedDir> dir_prefetch_take(std::uint64_t dev, std::uint64_t ino) {
+  if (forked_child) return nullptr;
+  Prefetcher& p = prefetcher();
+  std::lock_guard<std::mutex> hold(p.lock);
+  if (p.queue < 0 || p.ready.empty()) return nullptr;
+  take_queue(p);
+  for (auto it = p.ready.begin(); it != p.ready.end(); ++it) {
+    if (it->second->dev != dev || it->second->ino != ino) continue;
+    std::unique_ptr<PreparedDir> dir = std::move(it->second);
+    p.ready.erase(it);
+    bool unchanged = !p.changed.count(dir->watch);
+    remove_watch(p, dir->watch);
+    dir->watch = -1;
+    if (!unchanged) return nullptr;
+    return dir;
+  }
+  return nullptr;
+}
+
+void dir_prefetch_keep_entries(std::unique_ptr<PreparedDir> dir, std::uint64_t generation) {
+  if (!dir || !dir->entries) return;
+  Prefetcher& p = prefetcher();
+  std::lock_guard<std::mutex> hold(p.lock);
+  if (p.kept.size() >= MAX_KEPT) p.kept.erase(p.kept.begin());
+  p.kept.push_back(Kept{dir->dev, dir->ino, generation, dir->entry_epoch, std::move(dir->entries)});
+}
+
+std::shared_ptr<const PreparedEntries> dir_prefetch_entries(std::uint64_t dev, std::uint64_t ino,
+                                                            std::uint64_t generation) {
+  if (forked_child) return nullptr;
+  Prefetcher& p = prefetcher();
+  std::lock_guard<std::mutex> hold(p.lock);
+  for (auto it = p.kept.begin(); it != p.kept.end(); ++it) {
+    if (it->dev != dev || it->ino != ino) continue;
+    Kept k = std::move(*it);
+    p.kept.erase(it);
+    if (k.generation != generation || k.entry_epoch != dir_index_entry_epoch()) return nullptr;
+    return k.entries;
+  }
+  return nullptr;
+}
+
+void dir_prefetch_forget() {
+  if (forked_child) return;
+  Prefetcher& p = prefetcher();
+  std::lock_guard<std::mutex> hold(p.lock);
+  ++p.era;
+  p.requests.clear();
+  p.kept.clear();
+  if (p.queue >= 0) drop_ready(p);
+}
