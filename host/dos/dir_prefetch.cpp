@@ -59,6 +59,7 @@ struct Prefetcher {
   int queue = -1;
   int started = 0;
   bool failed = false;
+  std::uint64_t taken = 0;
 };
 
 bool forked_child = false;
@@ -229,6 +230,7 @@ std::unique_ptr<PreparedDir> dir_prefetch_take(std::uint64_t dev, std::uint64_t 
     remove_watch(p, dir->watch);
     dir->watch = -1;
     if (!unchanged) return nullptr;
+    ++p.taken;
     return dir;
   }
   return nullptr;
@@ -265,4 +267,10 @@ void dir_prefetch_forget() {
   p.requests.clear();
   p.kept.clear();
   if (p.queue >= 0) drop_ready(p);
+}
+
+std::uint64_t dir_prefetch_taken() {
+  Prefetcher& p = prefetcher();
+  std::lock_guard<std::mutex> hold(p.lock);
+  return p.taken;
 }

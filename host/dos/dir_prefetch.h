@@ -54,3 +54,6 @@ std::shared_ptr<const PreparedEntries> dir_prefetch_entries(std::uint64_t dev, s
 
 // Forgets everything read ahead (the indexes are forgotten).
 void dir_prefetch_forget();
+
+// How many directories read ahead were taken over (tests).
+std::uint64_t dir_prefetch_taken();

@@ -112,7 +112,21 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
   t.host = root;
   bool exists = true;
   bool checkable = true;
-  for (std::size_t i = 0; i < count; ++i) {
+  // The way to the parent, as its kept translation has it while that is
+  // valid: only the last component is looked up then.
+  std::size_t from = 0;
+  if (count > 1 && t.way_watched) {
+    auto parent = translations().find(dir_key(key[0], parts, count - 1));
+    if (parent != translations().end() && parent->second.way_watched &&
+        parent->second.path_epoch == epoch &&
+        dir_index_marks_current(parent->second.chain.data(), parent->second.chain.size(),
+                                parent->second.path_epoch, &parent->second.self)) {
+      t.chain = parent->second.chain;
+      t.host = parent->second.host;
+      from = count - 1;
+    }
+  }
+  for (std::size_t i = from; i < count; ++i) {
     const DirName* found = nullptr;
     if (exists) {
       DirMark mark;

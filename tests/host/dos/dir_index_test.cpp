@@ -18,19 +18,6 @@ class DosIndexBase : public DosFixture {
     DosFixture::TearDown();
   }
 
-  // Runs `change` in another process and waits for it.
-  static void in_other_process(const std::function<void()>& change) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      change();
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-
   // Lets the directory's last change age past the timestamp granularity, so
   // that the next lookup builds an index it trusts.
   static void settle() {

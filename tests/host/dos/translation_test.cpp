@@ -10,19 +10,6 @@
 
 namespace {
 
-// Runs `change` in another process and waits for it.
-void in_other_process(const std::function<void()>& change) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    change();
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 void must(bool ok) {
   if (!ok) _exit(1);
 }
