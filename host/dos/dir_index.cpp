@@ -531,7 +531,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   // Read ahead under a watch of its own, set before that read: with this
   // watch set now, the names are as read when no change came in between.
   std::unique_ptr<PreparedDir> prepared;
-  if (d.watch >= 0) prepared = dir_prefetch_take(key.dev, key.ino);
+  if (d.watch >= 0) prepared = dir_prefetch_take(host_dir, key.dev, key.ino);
   bool ok = true;
   if (prepared) {
     d.names = std::move(prepared->names);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -22,7 +23,7 @@
 namespace {
 
 // Directories asked for and not taken over yet, at most: the scan asks only
-// for the next pair it will enter.
+// for the next two pairs it will enter.
 constexpr std::size_t MAX_WAITING = 8;
 // Entries kept for the walks of directories taken over, at most.
 constexpr std::size_t MAX_KEPT = 4;
@@ -48,6 +49,7 @@ struct Kept {
 struct Prefetcher {
   std::mutex lock;
   std::condition_variable wake;
+  std::condition_variable done;  // a directory was read
   std::deque<Request> requests;
   std::vector<std::string> busy;  // host paths being read now
   std::vector<std::pair<std::string, std::unique_ptr<PreparedDir>>> ready;  // oldest first
@@ -70,8 +72,9 @@ Prefetcher& prefetcher() {
   return *p;
 }
 
+// One for each directory asked for at a time (two pairs).
 int worker_count() {
-  return std::thread::hardware_concurrency() <= 2 ? 1 : 2;
+  return std::thread::hardware_concurrency() <= 2 ? 1 : 4;
 }
 
 void remove_watch(Prefetcher& p, int watch) {
@@ -167,8 +170,11 @@ void run_worker() {
       p.busy.push_back(r.host);
     }
     read_directory(p, r);
-    std::lock_guard<std::mutex> hold(p.lock);
-    p.busy.erase(std::find(p.busy.begin(), p.busy.end(), r.host));
+    {
+      std::lock_guard<std::mutex> hold(p.lock);
+      p.busy.erase(std::find(p.busy.begin(), p.busy.end(), r.host));
+    }
+    p.done.notify_all();
   }
 }
 
@@ -216,11 +222,18 @@ void dir_prefetch(std::shared_ptr<HeldDir> parent, const std::string& parent_hos
   p.wake.notify_one();
 }
 
-std::unique_ptr<PreparedDir> dir_prefetch_take(std::uint64_t dev, std::uint64_t ino) {
+std::unique_ptr<PreparedDir> dir_prefetch_take(const std::string& host_dir, std::uint64_t dev,
+                                               std::uint64_t ino) {
   if (forked_child) return nullptr;
   Prefetcher& p = prefetcher();
-  std::lock_guard<std::mutex> hold(p.lock);
-  if (p.queue < 0 || p.ready.empty()) return nullptr;
+  std::unique_lock<std::mutex> hold(p.lock);
+  if (p.queue < 0) return nullptr;
+  // Being read now: most of it is read already, so it is waited for (a
+  // little: a worker that is slow to be scheduled is not waited for long).
+  p.done.wait_for(hold, std::chrono::milliseconds(20), [&] {
+    return std::find(p.busy.begin(), p.busy.end(), host_dir) == p.busy.end();
+  });
+  if (p.ready.empty()) return nullptr;
   take_queue(p);
   for (auto it = p.ready.begin(); it != p.ready.end(); ++it) {
     if (it->second->dev != dev || it->second->ino != ino) continue;

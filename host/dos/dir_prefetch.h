@@ -38,10 +38,11 @@ struct PreparedDir {
 void dir_prefetch(std::shared_ptr<HeldDir> parent, const std::string& parent_host,
                   const std::string& name);
 
-// The names of directory (dev, ino) as read ahead, when it was and none of its
+// The names of directory (dev, ino) at `host_dir` as read ahead, when it was and none of its
 // names has changed since: to be called once the caller's own watch of the
 // directory is set, so that every later change is the caller's to see.
-std::unique_ptr<PreparedDir> dir_prefetch_take(std::uint64_t dev, std::uint64_t ino);
+std::unique_ptr<PreparedDir> dir_prefetch_take(const std::string& host_dir, std::uint64_t dev,
+                                               std::uint64_t ino);
 
 // Keeps the entries of a directory taken with dir_prefetch_take for the first
 // walk of its index at `generation`.

@@ -109,9 +109,9 @@ void dos_find_close(FindRecord& rec);
 void dos_look_ahead(std::string_view dos_dir);
 // Ends the hint (the walk is over).
 void dos_look_ahead_end();
-// A hint that the next directory of a walk (after the entry it gave last) is
-// to be entered soon, with its namesake in `other_dir`: both are read ahead
-// on worker threads meanwhile. Whatever changes before they are entered is
+// A hint that the next directories of a walk (after the entry it gave last)
+// are to be entered soon, each with its namesake in `other_dir`: they are read
+// ahead on worker threads meanwhile. Whatever changes before they are entered is
 // seen there as it would be without the hint.
 void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir);
 

@@ -95,6 +95,9 @@ constexpr const char* TOO_LONG = "path too long for DOS";
 
 // Fewer entries are read by the walk itself.
 constexpr std::size_t READ_AHEAD_FROM = 8;
+// The directories of a walk read ahead for a scan, with their namesakes: the
+// next two, so that the workers keep ahead of the scan.
+constexpr std::size_t NEXT_DIRS_AHEAD = 2;
 
 void set_error(FindRecord& rec, int err) {
   rec.error = err;
@@ -485,22 +488,23 @@ void dos_look_ahead_end() {
 void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir) {
   if (!walk.state || !walk.state->held || !walk.state->self.followed) return;
   const FindState& s = *walk.state;
-  // The walk's next real directory; one of unknown kind is left to the walk.
-  const DirName* next = nullptr;
-  for (std::size_t j = s.next; j < s.matches.size() && !next; ++j)
-    if (s.matches[j].type == DT_DIR) next = &s.matches[j];
-  if (!next) return;
-  dir_prefetch(s.held, s.host_dir, next->name);
+  // The walk's next real directories; one of unknown kind is left to the walk.
+  std::vector<const DirName*> next;
+  for (std::size_t j = s.next; j < s.matches.size() && next.size() < NEXT_DIRS_AHEAD; ++j)
+    if (s.matches[j].type == DT_DIR) next.push_back(&s.matches[j]);
+  if (next.empty()) return;
   std::string full, host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
   DirMark self;
-  if (!dos_full_path(other_dir, full) ||
-      !resolve_dos_dir(full, host, names, &held, nullptr, &self) || !names || !held ||
-      !self.followed)
-    return;
-  // Its namesake, where the name leads to one real directory only.
-  const std::vector<DirName>* group = dir_names_find(*names, next->name);
-  if (group && group->size() == 1 && group->front().type == DT_DIR)
-    dir_prefetch(held, host, group->front().name);
+  bool other = dos_full_path(other_dir, full) &&
+               resolve_dos_dir(full, host, names, &held, nullptr, &self) && names && held &&
+               self.followed;
+  for (const DirName* dir : next) {
+    dir_prefetch(s.held, s.host_dir, dir->name);
+    // Its namesake, where the name leads to one real directory only.
+    const std::vector<DirName>* group = other ? dir_names_find(*names, dir->name) : nullptr;
+    if (group && group->size() == 1 && group->front().type == DT_DIR)
+      dir_prefetch(held, host, group->front().name);
+  }
 }
