@@ -262,6 +262,24 @@ bool reports_every_change(IndexCache& c, const std::string& host_dir, dev_t dev)
   return local;
 }
 
+}  // namespace
+
+void dir_index_each_event(int fd, const std::function<void(const inotify_event&)>& each) {
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      each(*ev);
+    }
+  }
+}
+
+namespace {
+
 void forget_watch(IndexCache& c, CachedDir& d) {
   if (d.watch < 0) return;
   c.by_watch.erase(d.watch);
@@ -272,45 +290,38 @@ void forget_watch(IndexCache& c, CachedDir& d) {
 // Applies every queued change notification to its index.
 void apply_notifications(IndexCache& c) {
   if (c.notify_fd < 0) return;
-  alignas(inotify_event) char buffer[16384];
-  for (;;) {
-    ssize_t n = read(c.notify_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    for (ssize_t at = 0; at < n;) {
-      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-      if (ev->mask & IN_Q_OVERFLOW) {
-        for (auto& [key, d] : c.dirs)
-          if (d.watch >= 0) {
-            d.events_lost = true;
-            d.generation = ++c.changes;
-          }
-        continue;
-      }
-      auto w = c.by_watch.find(ev->wd);
-      if (w == c.by_watch.end()) continue;
-      auto it = c.dirs.find(w->second);
-      if (it == c.dirs.end()) continue;
-      CachedDir& d = it->second;
-      if (ev->mask & IN_IGNORED) {  // the watch is gone (directory removed, unmounted)
-        c.by_watch.erase(w);
-        d.watch = -1;
-        d.events_lost = true;
-        d.generation = ++c.changes;
-        continue;
-      }
-      if (ev->len == 0) continue;
-      std::string name(ev->name);
-      std::size_t before = d.count;
-      // A new entry's kind is known only for a real directory; anything else
-      // may be a link and must be looked at.
-      unsigned char type = (ev->mask & IN_ISDIR) ? DT_DIR : DT_UNKNOWN;
-      if (ev->mask & (IN_CREATE | IN_MOVED_TO)) add_name(c, d, name, type);
-      if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(c, d, name);
-      c.total_names = c.total_names + d.count - before;
+  dir_index_each_event(c.notify_fd, [&](const inotify_event& event) {
+    const inotify_event* ev = &event;
+    if (ev->mask & IN_Q_OVERFLOW) {
+      for (auto& [key, d] : c.dirs)
+        if (d.watch >= 0) {
+          d.events_lost = true;
+          d.generation = ++c.changes;
+        }
+      return;
     }
-  }
+    auto w = c.by_watch.find(ev->wd);
+    if (w == c.by_watch.end()) return;
+    auto it = c.dirs.find(w->second);
+    if (it == c.dirs.end()) return;
+    CachedDir& d = it->second;
+    if (ev->mask & IN_IGNORED) {  // the watch is gone (directory removed, unmounted)
+      c.by_watch.erase(w);
+      d.watch = -1;
+      d.events_lost = true;
+      d.generation = ++c.changes;
+      return;
+    }
+    if (ev->len == 0) return;
+    std::string name(ev->name);
+    std::size_t before = d.count;
+    // A new entry's kind is known only for a real directory; anything else
+    // may be a link and must be looked at.
+    unsigned char type = (ev->mask & IN_ISDIR) ? DT_DIR : DT_UNKNOWN;
+    if (ev->mask & (IN_CREATE | IN_MOVED_TO)) add_name(c, d, name, type);
+    if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(c, d, name);
+    c.total_names = c.total_names + d.count - before;
+  });
 }
 
 void drop(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::iterator it) {
@@ -345,24 +356,16 @@ void forget_anchors(IndexCache& c) {
 // Reads the anchors' queue: a change to a name on the way to a drive root (or
 // a watch that went away, or lost events) moves the path epoch.
 void apply_anchor_changes(IndexCache& c) {
-  alignas(inotify_event) char buffer[16384];
   bool lost = false;
-  for (;;) {
-    ssize_t n = read(c.anchor_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-      if (ev->mask & (IN_Q_OVERFLOW | IN_IGNORED)) {
-        lost = true;
-        continue;
-      }
-      auto it = c.anchors.find(ev->wd);
-      if (it == c.anchors.end() || it->second.empty() || (ev->len > 0 && it->second == ev->name))
-        ++c.path_epoch;
+  dir_index_each_event(c.anchor_fd, [&](const inotify_event& ev) {
+    if (ev.mask & (IN_Q_OVERFLOW | IN_IGNORED)) {
+      lost = true;
+      return;
     }
-  }
+    auto it = c.anchors.find(ev.wd);
+    if (it == c.anchors.end() || it->second.empty() || (ev.len > 0 && it->second == ev.name))
+      ++c.path_epoch;
+  });
   if (lost) forget_anchors(c);  // set again by the next translation
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/inotify.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -136,6 +138,9 @@ std::uint64_t dir_index_generation(const DirMark& mark);
 bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count);
 // The changes an index's watch follows.
 std::uint32_t dir_index_watch_events();
+// Reads every event queued on an inotify descriptor (opened non-blocking),
+// passing each to `each` in order.
+void dir_index_each_event(int fd, const std::function<void(const inotify_event&)>& each);
 
 // Forgets every index and every watched way to a drive root.
 void dir_index_clear();

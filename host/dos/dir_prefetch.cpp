@@ -92,22 +92,14 @@ void drop_ready(Prefetcher& p) {
 // Takes what the queue holds: a change to a watched directory (or its watch
 // going away) marks it; a lost event forgets everything read.
 void take_queue(Prefetcher& p) {
-  alignas(inotify_event) char buffer[8192];
-  for (;;) {
-    ssize_t n = read(p.queue, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    for (ssize_t at = 0; at < n;) {
-      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-      if (ev->mask & IN_Q_OVERFLOW) {
-        ++p.era;
-        drop_ready(p);
-        continue;
-      }
-      if (p.live.count(ev->wd)) p.changed.insert(ev->wd);
+  dir_index_each_event(p.queue, [&](const inotify_event& ev) {
+    if (ev.mask & IN_Q_OVERFLOW) {
+      ++p.era;
+      drop_ready(p);
+    } else if (p.live.count(ev.wd)) {
+      p.changed.insert(ev.wd);
     }
-  }
+  });
 }
 
 // Reads one directory: its names, then (when not too many) its entries.
