@@ -3,10 +3,10 @@
 // queue when it takes a directory over, and a directory with any change since
 // its watch was set is not handed over.
 #include "host/dos/dir_prefetch.h"
+#include "host/dos/worker_threads.h"
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,16 +179,7 @@ bool start_workers(Prefetcher& p) {
     p.failed = true;
     return false;
   }
-  // Signals are for the program's thread: the workers block them all.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  try {
-    for (; p.started < wanted; ++p.started) std::thread(run_worker).detach();
-  } catch (...) {
-    p.failed = true;
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!start_worker_threads(p.started, wanted, run_worker)) p.failed = true;
   return p.started > 0;
 }
 

@@ -3,9 +3,9 @@
 // walks stay on the program's thread; the workers only look at entries (no
 // index, no translation), each relative to a directory its walk holds open.
 #include "host/dos/read_ahead.h"
+#include "host/dos/worker_threads.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -91,17 +91,7 @@ bool start_workers(Worker& w) {
   static const int wanted = worker_count();
   if (w.started == wanted || w.failed) return w.started > 0;
   if (w.started == 0) pthread_atfork(nullptr, nullptr, [] { forked_child = true; });
-  // Signals are for the program's thread, where its handlers and the calls
-  // they interrupt are: the workers start with every signal blocked.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  try {
-    for (; w.started < wanted; ++w.started) std::thread(run_worker).detach();
-  } catch (...) {
-    w.failed = true;
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!start_worker_threads(w.started, wanted, run_worker)) w.failed = true;
   return w.started > 0;
 }
 
