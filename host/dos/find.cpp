@@ -150,6 +150,45 @@ bool entry_dir(FindState& s, const HeldDir*& dir) {
   return true;
 }
 
+// "." and ".." as last read, for the next walks of the same directory: each
+// walk gives them, and a scan walks a directory several times. Given again
+// while the directory's names stay as they were (a change to them moves its
+// times too) and no key was read nor tree changed by this program since.
+struct DotEntry {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::uint64_t generation = 0;
+  std::uint64_t entry_epoch = 0;
+  bool parent = false;
+  EntryInfo info;
+};
+constexpr std::size_t KEPT_DOTS = 8;
+DotEntry kept_dots[KEPT_DOTS];
+std::size_t next_dot = 0;
+
+bool read_dot(const FindState& s, const std::string& host, const std::string& dot,
+              EntryInfo& info) {
+  bool parent = dot == "..";
+  // The directory's own index, or its parent's (the last of the held chain).
+  const DirMark* mark = nullptr;
+  if (s.held && !parent) mark = &s.self;
+  if (s.held && parent && !s.held->chain.empty()) mark = &s.held->chain.back();
+  std::uint64_t generation = mark ? dir_index_generation(*mark) : 0;
+  std::uint64_t epoch = dir_index_entry_epoch();
+  if (generation != 0)
+    for (const DotEntry& d : kept_dots)
+      if (d.generation == generation && d.dev == mark->dev && d.ino == mark->ino &&
+          d.parent == parent && d.entry_epoch == epoch) {
+        info = d.info;
+        return true;
+      }
+  if (!read_entry(host, dot, info)) return false;
+  if (generation != 0)
+    kept_dots[next_dot++ % KEPT_DOTS] =
+        DotEntry{mark->dev, mark->ino, generation, epoch, parent, info};
+  return true;
+}
+
 // Gives the next entry of the search into rec; false at the end.
 bool advance(FindRecord& rec) {
   FindState& s = *rec.state;
@@ -172,7 +211,7 @@ bool advance(FindRecord& rec) {
       std::size_t slash = host.rfind('/');
       host.erase(slash == 0 ? 1 : slash);
     }
-    if (read_entry(host, dot, info) && wanted(s, info)) {
+    if (read_dot(s, host, dot, info) && wanted(s, info)) {
       fill(rec, dot, info);
       return true;
     }
