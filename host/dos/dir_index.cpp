@@ -217,6 +217,7 @@ bool name_less(const DirName& a, const std::string& b) {
 // another entry (a rename over it): its type is taken anew.
 void add_name(IndexCache& c, CachedDir& d, const std::string& name, unsigned char type) {
   d.generation = ++c.changes;
+  d.names.order_valid = false;
   std::vector<DirName>& group = d.names.by_fold[dos_fold(name)];
   auto at = std::lower_bound(group.begin(), group.end(), name, name_less);
   if (at != group.end() && at->name == name) {
@@ -233,6 +234,7 @@ void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
   auto at = std::lower_bound(it->second.begin(), it->second.end(), name, name_less);
   if (at == it->second.end() || at->name != name) return;
   d.generation = ++c.changes;
+  d.names.order_valid = false;
   it->second.erase(at);
   if (it->second.empty()) d.names.by_fold.erase(it);
   --d.count;
@@ -563,6 +565,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
 
 bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count) {
   names.by_fold.clear();
+  names.order_valid = false;
   count = 0;
   int failure = 0;
   for (;;) {
@@ -597,6 +600,20 @@ void dir_index_entries_may_change() {
 
 std::uint64_t dir_index_entry_epoch() {
   return entry_epoch.load(std::memory_order_relaxed);
+}
+
+const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirNames& names) {
+  if (!names.order_valid) {
+    names.order.clear();
+    names.order.reserve(names.by_fold.size());
+    for (const auto& [fold, group] : names.by_fold) names.order.push_back(&group);
+    std::sort(names.order.begin(), names.order.end(),
+              [](const std::vector<DirName>* a, const std::vector<DirName>* b) {
+                return a->front().name < b->front().name;
+              });
+    names.order_valid = true;
+  }
+  return names.order;
 }
 
 const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name) {

@@ -26,6 +26,10 @@ struct DirName {
 struct DirNames {
   // Case-folded name -> the host names of that folding, in byte order.
   std::unordered_map<std::string, std::vector<DirName>> by_fold;
+  // The foldings in byte order of their first names, as walks give them;
+  // made on first need after each change (see dir_names_in_order).
+  mutable std::vector<const std::vector<DirName>*> order;
+  mutable bool order_valid = false;
 };
 
 // What an index was when it was handed out: the directory's identity and the
@@ -48,6 +52,10 @@ struct DirMark {
 // a tree root). A directory below a tree root is reached following no link.
 const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark = nullptr,
                               int* error = nullptr);
+
+// The foldings of `names` in byte order of their first names. Valid until the
+// names change.
+const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirNames& names);
 
 // The names of `names` equal to `name` regardless of case; null when none.
 const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name);

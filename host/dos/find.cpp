@@ -405,12 +405,11 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   if (wild) {
     // Case-folded names match alike, so a group matches as a whole. "*.*"
     // matches every name.
+    // Taken in byte order: the matches need no sorting of their own.
     bool every = last == "*.*";
     state->matches.reserve(names->by_fold.size());
-    for (const auto& [fold, group] : names->by_fold)
-      if (every || dos_wild_match(last, group.front().name)) consider(group);
-    std::sort(state->matches.begin(), state->matches.end(),
-              [](const DirName& a, const DirName& b) { return a.name < b.name; });
+    for (const std::vector<DirName>* group : dir_names_in_order(*names))
+      if (every || dos_wild_match(last, group->front().name)) consider(*group);
     std::sort(rec.left_out.begin(), rec.left_out.end(),
               [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
   } else if (last != "." && last != "..") {
@@ -496,14 +495,13 @@ void dos_look_ahead(std::string_view dos_dir) {
   std::uint64_t generation = dir_index_generation(self);
   if (generation == 0) return;
   // The names a lookup can give: one of a case-folding, fit for DOS.
+  // In byte order, as the walk on the other side asks for them.
   std::vector<std::string> wanted;
   wanted.reserve(names->by_fold.size());
-  for (const auto& [fold, group] : names->by_fold)
-    if (group.size() == 1 && dos_name_fits(group.front().name))
-      wanted.push_back(group.front().name);
+  for (const std::vector<DirName>* group : dir_names_in_order(*names))
+    if (group->size() == 1 && dos_name_fits(group->front().name))
+      wanted.push_back(group->front().name);
   if (wanted.size() < READ_AHEAD_FROM) return;
-  // In byte order, as the walk on the other side asks for them.
-  std::sort(wanted.begin(), wanted.end());
   auto read = dir_prefetch_entries(self.dev, self.ino, generation);
   std::shared_ptr<ReadAhead> ahead = read_ahead_start(held, host, std::move(wanted), read.get());
   if (!ahead) return;

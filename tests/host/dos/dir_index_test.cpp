@@ -179,6 +179,24 @@ TEST_P(DosIndex, ALongWalkGivesTheEntriesAsTheyAreWhenItComesToThem) {
   }
 }
 
+// Walks give names in byte order, also after names came and went between them.
+TEST_P(DosIndex, WalksGiveTheNamesInOrderAsTheyChange) {
+  make_dir("o");
+  for (const char* name : {"o/m", "o/d", "o/x", "o/B"}) make_file(name);
+  settle();
+  EXPECT_EQ(names("C:\\o\\*.*", 0), (std::vector<std::string>{"B", "d", "m", "x"}));
+  const std::string dir = host("o");
+  in_other_process([&] {
+    for (const char* name : {"/a", "/Z", "/n"}) std::fclose(std::fopen((dir + name).c_str(), "w"));
+  });
+  EXPECT_EQ(names("C:\\o\\*.*", 0),
+            (std::vector<std::string>{"B", "Z", "a", "d", "m", "n", "x"}));
+  in_other_process([&] { std::remove((dir + "/m").c_str()); });
+  EXPECT_EQ(names("C:\\o\\*.*", 0), (std::vector<std::string>{"B", "Z", "a", "d", "n", "x"}));
+  in_other_process([&] { std::remove((dir + "/B").c_str()); });
+  EXPECT_EQ(names("C:\\o\\*.*", 0), (std::vector<std::string>{"Z", "a", "d", "n", "x"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(NotificationsAndTimes, DosIndex, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "Notifications" : "TimesOnly";
