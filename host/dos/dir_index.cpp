@@ -726,11 +726,15 @@ bool needs_changes(IndexCache& c, const DirMark* marks, std::size_t count, const
 }  // namespace
 
 bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch,
-                             const DirMark* self, bool now) {
+                             const DirMark* self, bool now, DirMarksSeen* seen) {
   IndexCache& c = current_cache();
   if (path_epoch == NO_PATH_EPOCH || c.notify_fd < 0 || c.mounts_fd < 0) return false;
   if (now || needs_changes(c, marks, count, self)) {
     take_changes(c);
+    // No generation given out, no index forgotten, no path changed.
+    DirMarksSeen state{true, c.changes, c.drops, c.path_epoch};
+    if (seen && *seen == state) return true;
+    if (seen) seen->valid = false;
     for (std::size_t i = 0; i <= count; ++i) {
       const DirMark* m = i < count ? &marks[i] : self;
       if (!m) continue;
@@ -746,6 +750,7 @@ bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint6
       return false;
     d->last_use = ++c.tick;
   }
+  if (seen) *seen = DirMarksSeen{true, c.changes, c.drops, c.path_epoch};
   return true;
 }
 

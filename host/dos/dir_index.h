@@ -81,8 +81,19 @@ bool dir_index_watch_way_to(const std::string& root);
 // `self`, when given, is the directory the marks lead to: its index is then
 // brought up to date as well. `now` takes the queued notifications whatever
 // the step (a walk's own directory, checked before each entry it gives).
+// `seen`, when given, is what the indexes were when these marks were last
+// found current: while nothing has moved since, they are current without a
+// look at each (and `seen` is brought up to date whenever they are).
+struct DirMarksSeen {
+  bool valid = false;
+  std::uint64_t changes = 0;
+  std::uint64_t drops = 0;
+  std::uint64_t path_epoch = 0;
+  bool operator==(const DirMarksSeen&) const = default;
+};
 bool dir_index_marks_current(const DirMark* marks, std::size_t count, std::uint64_t path_epoch,
-                             const DirMark* self = nullptr, bool now = false);
+                             const DirMark* self = nullptr, bool now = false,
+                             DirMarksSeen* seen = nullptr);
 // The names of the directory a mark names while notifications follow it
 // (current once dir_index_marks_current or dir_index_path_epoch has applied
 // the queue); null otherwise. Whether the mark's directory is still where it

@@ -53,11 +53,12 @@ struct HeldDir {
   // What shows that the path still leads to it (see dir_index_marks_current).
   std::vector<DirMark> chain;
   std::uint64_t path_epoch = 0;
+  DirMarksSeen seen;  // see held_dir_current (the program's thread only)
   ~HeldDir();
 };
 // True while the held directory is still the one its path leads to (after the
 // queued notifications are applied).
-bool held_dir_current(const HeldDir& dir);
+bool held_dir_current(HeldDir& dir);
 
 // The host directory of an absolute DOS directory path ("C:\\A\\B", a trailing
 // backslash allowed) and its index: null `names` when it does not exist (the

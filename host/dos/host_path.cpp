@@ -292,8 +292,9 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out) {
   return true;
 }
 
-bool held_dir_current(const HeldDir& dir) {
-  return dir_index_marks_current(dir.chain.data(), dir.chain.size(), dir.path_epoch, nullptr, true);
+bool held_dir_current(HeldDir& dir) {
+  return dir_index_marks_current(dir.chain.data(), dir.chain.size(), dir.path_epoch, nullptr, true,
+                                 &dir.seen);
 }
 
 void dos_translations_clear() {

@@ -251,4 +251,29 @@ TEST_F(DosWalkReplaced, AWalkWhoseDirectoryIsReplacedReadsWhatIsThereNow) {
   EXPECT_NE(dos_find_next(rec), 0);
 }
 
+// Replaced after the walk has given a few entries, each checked in turn.
+TEST_F(DosWalkReplaced, AWalkWhoseDirectoryIsReplacedPartWayReadsWhatIsThereNow) {
+  const std::string dir = host("v");
+  make_dir("v");
+  for (const char* name : {"v/a", "v/b", "v/c", "v/d", "v/e"}) make_file(name, "1234");
+  FindRecord rec;
+  ASSERT_EQ(dos_find_first("C:\\V\\*.*", 0, rec), 0);
+  for (const char* name : {"b", "c"}) {
+    ASSERT_EQ(dos_find_next(rec), 0);
+    EXPECT_STREQ(rec.name, name);
+  }
+  in_other_process([&] {
+    move(dir, dir + "_old");
+    make(dir);
+    std::FILE* f = std::fopen((dir + "/d").c_str(), "w");
+    must(f != nullptr);
+    std::fputs("123456789", f);
+    std::fclose(f);
+  });
+  ASSERT_EQ(dos_find_next(rec), 0);
+  EXPECT_STREQ(rec.name, "d");
+  EXPECT_EQ(rec.size, 9u) << "the new directory's";
+  EXPECT_NE(dos_find_next(rec), 0) << "e is not in the new one";
+}
+
 }  // namespace
