@@ -39,6 +39,7 @@
 
 #include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
+#include "host/dos/index_disposal.h"
 #include "host/dos/tree_guard.h"
 
 namespace {
@@ -333,6 +334,17 @@ void drop(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::iter
   c.dirs.erase(it);
 }
 
+// The same for an index pushed out by newer ones, its watch removed and its
+// names freed by a worker where one can take them.
+void drop_old(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::iterator it) {
+  CachedDir& d = it->second;
+  if (d.watch >= 0 && index_disposal_hand_over(c.notify_fd, d.watch, d.names)) {
+    c.by_watch.erase(d.watch);
+    d.watch = -1;
+  }
+  drop(c, it);
+}
+
 void evict_to_fit(IndexCache& c, const DirKey& keep) {
   while (c.dirs.size() > 1 && (c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES)) {
     auto oldest = c.dirs.end();
@@ -341,7 +353,7 @@ void evict_to_fit(IndexCache& c, const DirKey& keep) {
           (oldest == c.dirs.end() || it->second.last_use < oldest->second.last_use))
         oldest = it;
     if (oldest == c.dirs.end()) return;
-    drop(c, oldest);
+    drop_old(c, oldest);
   }
 }
 

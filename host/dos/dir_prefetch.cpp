@@ -128,6 +128,9 @@ void read_directory(Prefetcher& p, const Request& r) {
   if (!stream && listing >= 0) close(listing);
   bool ok = stream && dir_names_read(stream, dir->names, dir->count);
   if (stream) closedir(stream);
+  // The walks' order, made here rather than on the program's thread; it stays
+  // valid as the names move into the index.
+  if (ok) dir_names_in_order(dir->names);
   if (ok && dir->count <= MAX_ENTRIES) {
     dir->entries = std::make_shared<PreparedEntries>();
     dir->entries->reserve(dir->count);

@@ -197,6 +197,34 @@ TEST_P(DosIndex, WalksGiveTheNamesInOrderAsTheyChange) {
   EXPECT_EQ(names("C:\\o\\*.*", 0), (std::vector<std::string>{"Z", "a", "d", "n", "x"}));
 }
 
+// Indexes pushed out by newer ones, and made again at once (while the old
+// watch may still be on its way out), still see every change.
+TEST_P(DosIndex, AnIndexMadeAgainRightAfterItWasPushedOutSeesChanges) {
+  constexpr int DIRS = 300;  // more than the indexes kept
+  auto dir_name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "e%03d", i);
+    return std::string(text);
+  };
+  for (int i = 0; i < DIRS; ++i) {
+    make_dir(dir_name(i));
+    make_file(dir_name(i) + "/f");
+  }
+  settle();
+  for (int i = 0; i < DIRS; ++i) ASSERT_TRUE(found("C:\\" + dir_name(i) + "\\F"));
+  for (int i = 0; i < 10; ++i) {
+    const std::string dos = "C:\\" + dir_name(i) + "\\";
+    ASSERT_TRUE(found(dos + "F")) << "made again";
+    const std::string dir = host(dir_name(i));
+    in_other_process([&] {
+      std::fclose(std::fopen((dir + "/g").c_str(), "w"));
+      std::remove((dir + "/f").c_str());
+    });
+    EXPECT_TRUE(found(dos + "G")) << dir;
+    EXPECT_FALSE(found(dos + "F")) << dir;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(NotificationsAndTimes, DosIndex, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "Notifications" : "TimesOnly";
