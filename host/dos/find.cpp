@@ -17,6 +17,7 @@
 #include "host/dos/tree_guard.h"
 
 struct FindState {
+  std::string full_dir;  // the DOS directory searched
   std::string host_dir;
   std::uint8_t mask = 0;
   bool root = false;
@@ -296,9 +297,13 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') last_at = 2;
   std::string_view last = pattern.substr(last_at);
   if (last.empty()) return false;
-  std::string dir(pattern.substr(0, last_at));
-  if (dir.empty()) dir = std::string(1, '.');
-  if (dir.size() == 2 && dir[1] == ':') dir += '.';
+  std::string_view dir = pattern.substr(0, last_at);
+  std::string completed;  // "X:" as "X:."
+  if (dir.empty()) dir = ".";
+  if (dir.size() == 2 && dir[1] == ':') {
+    completed = std::string(dir) + '.';
+    dir = completed;
+  }
 
   // A walk begins a step before its directory is looked up, so that the
   // lookup takes every change made up to now.
@@ -315,26 +320,27 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     }
   } opened{wild};
 
-  std::string full, host;
+  // The paths go straight into the search's storage, used again from one
+  // search to the next.
+  if (!state) state = std::make_shared<FindState>();
+  std::string& full = state->full_dir;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
   int err = 0;
   DirMark self;
   // Null names also when the directory is missing or not a directory.
-  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held, &err, &self) ||
-      !names) {
+  if (!dos_full_path(dir, full) ||
+      !resolve_dos_dir(full, state->host_dir, names, &held, &err, &self) || !names) {
     if (err != 0) set_error(rec, err);
     return false;
   }
 
-  if (!state) state = std::make_shared<FindState>();
   state->walk = opened.counted;
   opened.counted = false;
   state->held = std::move(held);
   state->self = self;
   state->held_checked = true;
   state->guarded.reset();
-  state->host_dir = std::move(host);
   state->below_root = below_tree_root(state->host_dir);
   state->mask = attrib_mask;
   state->only_dirs = kind == SearchKind::directories;
