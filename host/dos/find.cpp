@@ -320,21 +320,27 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     }
   } opened{wild};
 
-  // The paths go straight into the search's storage, used again from one
-  // search to the next.
-  if (!state) state = std::make_shared<FindState>();
-  std::string& full = state->full_dir;
+  // The paths go straight into the storage of a search used again, so that
+  // one lookup after another allocates nothing for them.
+  std::string new_full, new_host;
+  std::string& full = state ? state->full_dir : new_full;
+  std::string& host = state ? state->host_dir : new_host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
   int err = 0;
   DirMark self;
   // Null names also when the directory is missing or not a directory.
-  if (!dos_full_path(dir, full) ||
-      !resolve_dos_dir(full, state->host_dir, names, &held, &err, &self) || !names) {
+  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held, &err, &self) ||
+      !names) {
     if (err != 0) set_error(rec, err);
     return false;
   }
 
+  if (!state) {
+    state = std::make_shared<FindState>();
+    state->full_dir = std::move(new_full);
+    state->host_dir = std::move(new_host);
+  }
   state->walk = opened.counted;
   opened.counted = false;
   state->held = std::move(held);
@@ -345,12 +351,12 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   state->mask = attrib_mask;
   state->only_dirs = kind == SearchKind::directories;
   state->names_only = kind == SearchKind::names;
-  state->root = full.size() == 3;
+  state->root = state->full_dir.size() == 3;
   state->label.clear();
   state->dots.clear();
   state->matches.clear();
   state->next = 0;
-  const DriveEntry& drive = drive_table().drives[full[0] - 'A' + 1];
+  const DriveEntry& drive = drive_table().drives[state->full_dir[0] - 'A' + 1];
   if (state->root && (attrib_mask & ATTR_VOLUME) && !drive.label.empty() &&
       dos_wild_match(last, drive.label))
     state->label = drive.label;
@@ -362,7 +368,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   }
 
   // The longest name whose full DOS path still fits.
-  std::size_t dir_length = full.size() + (full.back() == '\\' ? 0 : 1);
+  std::size_t dir_length = state->full_dir.size() + (state->full_dir.back() == '\\' ? 0 : 1);
   std::size_t longest = dir_length < DOS_MAX_PATH ? DOS_MAX_PATH - dir_length : 0;
   // A link (or an entry the directory does not name the kind of) is looked at:
   // a link to a directory is never given out. Names of plain files and real
