@@ -113,7 +113,7 @@ struct IndexCache {
   // The step may be moved on from any thread (a copy ends on a worker).
   std::atomic<std::uint64_t> step{1};
   std::size_t open_walks = 0;
-  std::uint64_t drops = 0;  // indexes forgotten
+  std::uint64_t drops = 0;                        // indexes forgotten
   std::unordered_map<dev_t, bool> local_devices;  // see reports_every_change
 };
 
@@ -359,7 +359,8 @@ void evict_to_fit(IndexCache& c, const DirKey& keep) {
 
 void forget_anchors(IndexCache& c) {
   // Taken out of the set first: a child process may still hold the queue.
-  if (c.anchor_fd >= 0 && c.ready_fd >= 0) epoll_ctl(c.ready_fd, EPOLL_CTL_DEL, c.anchor_fd, nullptr);
+  if (c.anchor_fd >= 0 && c.ready_fd >= 0)
+    epoll_ctl(c.ready_fd, EPOLL_CTL_DEL, c.anchor_fd, nullptr);
   if (c.anchor_fd >= 0) close(c.anchor_fd);
   c.anchor_fd = -1;
   c.anchors.clear();

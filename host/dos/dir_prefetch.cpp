@@ -3,7 +3,6 @@
 // queue when it takes a directory over, and a directory with any change since
 // its watch was set is not handed over.
 #include "host/dos/dir_prefetch.h"
-#include "host/dos/worker_threads.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,13 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+
+#include "host/dos/worker_threads.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 struct DriveEntry {
   bool mapped = false;
-  std::string host;   // host directory of the drive's root: absolute, no trailing '/' but "/"
-  std::string dir;    // current directory: "" for the root, else "WORK\SUB" (no outer '\')
+  std::string host;  // host directory of the drive's root: absolute, no trailing '/' but "/"
+  std::string dir;   // current directory: "" for the root, else "WORK\SUB" (no outer '\')
   // The current directory cannot be read: the working directory lies on no
   // mapped drive, or DOS cannot name it. Relative paths on the drive then fail
   // rather than land somewhere the user did not mean.
@@ -89,8 +89,8 @@ struct EntryInfo {
   bool dir_link = false;      // a link to a directory
 };
 // Reads the entry at `host_path` afresh; `name` decides the hidden bit. False
-// with errno when the entry cannot be read (ENOENT: it does not exist). With `dir` (the directory holding the entry,
-// `name` then a zero-terminated entry name), the entry is read relative to it.
+// with errno when the entry cannot be read (ENOENT: it does not exist). With `dir` (the directory
+// holding the entry, `name` then a zero-terminated entry name), the entry is read relative to it.
 bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out,
                 const HeldDir* dir = nullptr);
 

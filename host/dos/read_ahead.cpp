@@ -3,7 +3,6 @@
 // walks stay on the program's thread; the workers only look at entries (no
 // index, no translation), each relative to a directory its walk holds open.
 #include "host/dos/read_ahead.h"
-#include "host/dos/worker_threads.h"
 
 #include <pthread.h>
 
@@ -12,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "host/dos/worker_threads.h"
 
 namespace {
 

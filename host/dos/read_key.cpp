@@ -51,7 +51,8 @@ class RawModeGuard {
     for (std::size_t k = 0; k < 2; ++k) {
       struct sigaction now {};
       sigaction(RESTORING_SIGNALS[k], nullptr, &now);
-      if (now.sa_handler == restore_then_end) sigaction(RESTORING_SIGNALS[k], &raw_previous[k], nullptr);
+      if (now.sa_handler == restore_then_end)
+        sigaction(RESTORING_SIGNALS[k], &raw_previous[k], nullptr);
     }
   }
   RawModeGuard(const RawModeGuard&) = delete;

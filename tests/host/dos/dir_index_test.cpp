@@ -189,8 +189,7 @@ TEST_P(DosIndex, WalksGiveTheNamesInOrderAsTheyChange) {
   in_other_process([&] {
     for (const char* name : {"/a", "/Z", "/n"}) std::fclose(std::fopen((dir + name).c_str(), "w"));
   });
-  EXPECT_EQ(names("C:\\o\\*.*", 0),
-            (std::vector<std::string>{"B", "Z", "a", "d", "m", "n", "x"}));
+  EXPECT_EQ(names("C:\\o\\*.*", 0), (std::vector<std::string>{"B", "Z", "a", "d", "m", "n", "x"}));
   in_other_process([&] { std::remove((dir + "/m").c_str()); });
   EXPECT_EQ(names("C:\\o\\*.*", 0), (std::vector<std::string>{"B", "Z", "a", "d", "n", "x"}));
   in_other_process([&] { std::remove((dir + "/B").c_str()); });

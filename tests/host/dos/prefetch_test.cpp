@@ -101,8 +101,7 @@ class DosPrefetchBase : public DosFixture {
   }
 };
 
-class DosPrefetch : public DosPrefetchBase,
-                    public ::testing::WithParamInterface<PrefetchCase> {};
+class DosPrefetch : public DosPrefetchBase, public ::testing::WithParamInterface<PrefetchCase> {};
 
 TEST_P(DosPrefetch, EachWalkGivesTheDirectoryAsItIsWhenItComesToIt) {
   const PrefetchCase& c = GetParam();
