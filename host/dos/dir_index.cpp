@@ -50,7 +50,9 @@ namespace {
 constexpr std::int64_t FINE_MARGIN_NS = 20'000'000;
 constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
 
-constexpr std::size_t MAX_DIRS = 256;
+// Enough for the ancestors of a deep scan on both sides and the directories
+// read ahead; more only makes memory grow with the tree.
+constexpr std::size_t MAX_DIRS = 128;
 constexpr std::size_t MAX_NAMES = 1'000'000;
 
 constexpr std::uint32_t WATCH_EVENTS =

@@ -34,7 +34,7 @@ struct DirTranslation {
 
 // No more than the indexes kept (see dir_index.cpp): a translation whose
 // indexes were forgotten is made anew anyway.
-constexpr std::size_t MAX_TRANSLATIONS = 256;
+constexpr std::size_t MAX_TRANSLATIONS = 128;
 
 std::uint64_t translation_count = 0;
 
