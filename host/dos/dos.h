@@ -263,8 +263,8 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target,
 
 // The copy pool: dos_copy_file made on one of `workers` threads while the
 // caller goes on. Null when the copy cannot be handed over (no run holds the
-// signal handlers, named temporary files forced, a directory that cannot be
-// opened, ...): then the caller copies with dos_copy_file itself.
+// signal handlers, named temporary files forced, ...): then the caller copies
+// with dos_copy_file itself.
 struct DosPooledCopy;
 std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const std::string& target,
                                               unsigned workers);

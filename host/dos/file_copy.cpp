@@ -368,16 +368,21 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   return status == CopyStatus::ok ? status : fail(status);
 }
 
-bool copy_ends_open(const std::string& source, const std::string& target, CopyEnds& ends) {
-  ends.source_dir = open_parent_guarded(source, ends.source_name);
+void copy_ends_plan(const std::string& source, const std::string& target, CopyEnds& ends) {
+  plan_parent_guarded(source, ends.source_way, ends.source_name);
+  plan_parent_guarded(target, ends.target_way, ends.target_name);
+  ends.target_dir_path = directory_of(target);
+}
+
+bool copy_ends_open(CopyEnds& ends) {
+  ends.source_dir = open_planned(ends.source_way);
   if (ends.source_dir < 0) return false;
-  ends.target_dir = open_parent_guarded(target, ends.target_name);
+  ends.target_dir = open_planned(ends.target_way);
   if (ends.target_dir < 0) {
     close(ends.source_dir);
     ends.source_dir = -1;
     return false;
   }
-  ends.target_dir_path = directory_of(target);
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The copy pool: worker threads that make file copies while the program goes
 // on. Everything that needs the program's own state (the tree roots, the name
 // index, the named temporary files and their signal record) stays on the
-// calling thread: a worker only copies between directories opened for it.
+// calling thread: a worker opens the two directories the way worked out for
+// it (from a held root, following no link) and copies between them.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ struct DosPooledCopy {
   // Set by the worker, read under the pool's lock.
   bool ended = false;
   bool named_needed = false;
+  bool not_opened = false;
   CopyStatus status = CopyStatus::ok;
   int err = 0;
 };
@@ -37,6 +39,7 @@ struct Pool {
   std::condition_variable done;  // a copy ended
   std::deque<std::shared_ptr<DosPooledCopy>> queue;
   std::vector<std::thread> threads;
+  unsigned busy = 0;  // copies taken by a worker and not yet ended
   bool ending = false;
 
   ~Pool() {
@@ -63,16 +66,20 @@ void work_on(Pool& p) {
       if (p.queue.empty()) return;
       copy = std::move(p.queue.front());
       p.queue.pop_front();
+      ++p.busy;
     }
     int err = 0;
     bool named_needed = false;
-    CopyStatus status = copy_between(copy->ends, err, named_needed);
+    bool opened = copy_ends_open(copy->ends);
+    CopyStatus status = opened ? copy_between(copy->ends, err, named_needed) : CopyStatus::ok;
     {
       std::lock_guard<std::mutex> hold(p.lock);
       copy->status = status;
       copy->err = err;
       copy->named_needed = named_needed;
+      copy->not_opened = !opened;
       copy->ended = true;
+      --p.busy;
     }
     p.done.notify_all();
   }
@@ -90,8 +97,7 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
   auto copy = std::make_shared<DosPooledCopy>();
   copy->source = source;
   copy->target = target;
-  // Opened here: a directory that cannot be opened is told by dos_copy_file.
-  if (!copy_ends_open(source, target, copy->ends)) return nullptr;
+  copy_ends_plan(source, target, copy->ends);
   // The tree changes from now on.
   dir_index_new_step();
   Pool& p = pool();
@@ -128,7 +134,16 @@ CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
   copy_ends_close(copy.ends);
   // What the copy changed is seen by the lookups from now on.
   dir_index_new_step();
-  if (copy.named_needed) return dos_copy_file(copy.source, copy.target, errno_out);
+  // A directory that could not be opened is told as dos_copy_file tells it
+  // (nothing was written).
+  if (copy.named_needed || copy.not_opened)
+    return dos_copy_file(copy.source, copy.target, errno_out);
   if (errno_out) *errno_out = copy.err;
   return copy.status;
+}
+
+void copy_pool_drain() {
+  Pool& p = pool();
+  std::unique_lock<std::mutex> hold(p.lock);
+  p.done.wait(hold, [&] { return p.queue.empty() && p.busy == 0; });
 }

@@ -9,11 +9,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "host/dos/file_copy_ends.h"
 #include "host/dos/host_fs.h"
 #include "host/dos/tree_guard.h"
 
@@ -31,7 +33,6 @@ struct TreeRoots {
   std::vector<TreeRoot> roots;
   bool loaded = false;
   bool resolving = false;  // translating a root: no guard meanwhile
-  bool openat2_works = true;
 };
 
 TreeRoots& tree_roots() {
@@ -40,6 +41,8 @@ TreeRoots& tree_roots() {
 }
 
 void forget(TreeRoots& r) {
+  // A copy under way may be opening its directories from a root.
+  copy_pool_drain();
   for (TreeRoot& root : r.roots) {
     if (root.fd >= 0) close(root.fd);
     root.fd = -1;
@@ -105,10 +108,14 @@ TreeRoot* root_above(TreeRoots& r, const std::string& path) {
   return best;
 }
 
+// Whether openat2 works here: found out once, on whichever thread first meets
+// a kernel without it.
+std::atomic<bool> openat2_works{true};
+
 // `rel` (components joined by '/') opened relative to `dir`, following no link.
-int open_beneath(TreeRoots& r, int dir, const std::string& rel, int flags) {
+int open_beneath(int dir, const std::string& rel, int flags) {
   flags |= O_CLOEXEC | O_NOFOLLOW;
-  if (r.openat2_works) {
+  if (openat2_works.load(std::memory_order_relaxed)) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -119,8 +126,8 @@ int open_beneath(TreeRoots& r, int dir, const std::string& rel, int flags) {
       if (errno != ENOSYS && errno != E2BIG && errno != EPERM) return -1;
       break;
     }
-    if (errno == ENOSYS || errno == E2BIG || errno == EPERM) r.openat2_works = false;
-    if (r.openat2_works) return -1;
+    if (errno != ENOSYS && errno != E2BIG && errno != EPERM) return -1;
+    openat2_works.store(false, std::memory_order_relaxed);
   }
   // One component at a time, none of them a link.
   int at = dir;
@@ -148,6 +155,42 @@ int open_beneath(TreeRoots& r, int dir, const std::string& rel, int flags) {
   }
 }
 
+// The open of the host directory `path` (no trailing slash).
+void plan_dir(TreeRoots& r, const std::string& path, GuardedOpen& plan) {
+  plan = GuardedOpen{};
+  TreeRoot* root = r.roots.empty() ? nullptr : root_above(r, path);
+  if (!root) {
+    plan.rel = path;
+    return;
+  }
+  if (root->fd < 0) {
+    plan.missing = true;  // the root does not exist, so nothing below it does
+    return;
+  }
+  plan.at = root->fd;
+  plan.rel = path.substr(root->host == "/" ? 1 : root->host.size() + 1);
+}
+
+int open_planned_as(const GuardedOpen& plan, int flags) {
+  flags |= O_DIRECTORY | O_CLOEXEC;
+  if (plan.missing) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (plan.at < 0) return open(plan.rel.c_str(), flags);
+  // The root itself: its held descriptor, not its path.
+  if (plan.rel.empty()) return fcntl(plan.at, F_DUPFD_CLOEXEC, 0);
+  int fd = open_beneath(plan.at, plan.rel, flags);
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  // The directory itself is a link: it is there, but is not followed.
+  int entry = open_beneath(plan.at, plan.rel, O_PATH);
+  struct stat st {};
+  bool link = entry >= 0 && fstat(entry, &st) == 0 && S_ISLNK(st.st_mode);
+  if (entry >= 0) close(entry);
+  errno = link ? ELOOP : ENOTDIR;
+  return -1;
+}
+
 }  // namespace
 
 void dos_set_tree_roots(std::string_view dir1, std::string_view dir2) {
@@ -171,7 +214,7 @@ void dos_set_tree_roots(std::string_view dir1, std::string_view dir2) {
 }
 
 void tree_guard_use_openat2(bool on) {
-  tree_roots().openat2_works = on;
+  openat2_works.store(on);
 }
 
 void tree_roots_forget_hosts() {
@@ -195,45 +238,43 @@ bool within_tree(const std::string& host_dir) {
 }
 
 int open_dir_guarded(const std::string& host_dir, int flags) {
-  flags |= O_DIRECTORY | O_CLOEXEC;
-  TreeRoots& r = loaded_roots();
   std::string path = host_dir;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  TreeRoot* root = r.roots.empty() ? nullptr : root_above(r, path);
-  if (!root) return open(path.c_str(), flags);
-  if (root->fd < 0) {
-    errno = ENOENT;  // the root does not exist, so nothing below it does
-    return -1;
-  }
-  std::size_t skip = root->host == "/" ? 1 : root->host.size() + 1;
-  std::string rel = path.substr(skip);
-  int fd = open_beneath(r, root->fd, rel, flags);
-  if (fd >= 0 || errno != ENOTDIR) return fd;
-  // The directory itself is a link: it is there, but is not followed.
-  int entry = open_beneath(r, root->fd, rel, O_PATH);
-  struct stat st {};
-  bool link = entry >= 0 && fstat(entry, &st) == 0 && S_ISLNK(st.st_mode);
-  if (entry >= 0) close(entry);
-  errno = link ? ELOOP : ENOTDIR;
-  return -1;
+  GuardedOpen plan;
+  plan_dir(loaded_roots(), path, plan);
+  return open_planned_as(plan, flags);
 }
 
-int open_parent_guarded(const std::string& host_path, std::string& name) {
+void plan_parent_guarded(const std::string& host_path, GuardedOpen& plan, std::string& name) {
   std::string path = host_path;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
     name = path;
-    return open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    plan = GuardedOpen{};
+    plan.rel = ".";
+    return;
   }
   name = path.substr(slash + 1);
   std::string dir = slash == 0 ? std::string(1, '/') : path.substr(0, slash);
   TreeRoots& r = loaded_roots();
-  TreeRoot* root = r.roots.empty() ? nullptr : root_above(r, dir);
-  // The root itself: its held descriptor, not its path.
-  if (!root && !r.roots.empty() && !r.resolving) {
-    for (TreeRoot& each : r.roots)
-      if (each.fd >= 0 && each.host == dir) return fcntl(each.fd, F_DUPFD_CLOEXEC, 0);
+  plan_dir(r, dir, plan);
+  if (plan.at >= 0 || plan.missing || r.roots.empty() || r.resolving) return;
+  for (TreeRoot& each : r.roots) {
+    if (each.fd >= 0 && each.host == dir) {
+      plan.at = each.fd;
+      plan.rel.clear();
+      return;
+    }
   }
-  return open_dir_guarded(dir, O_PATH);
+}
+
+int open_planned(const GuardedOpen& plan) {
+  return open_planned_as(plan, O_PATH);
+}
+
+int open_parent_guarded(const std::string& host_path, std::string& name) {
+  GuardedOpen plan;
+  plan_parent_guarded(host_path, plan, name);
+  return open_planned(plan);
 }

@@ -49,8 +49,7 @@ std::string as_unprivileged(const std::function<std::string()>& body) {
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(3);
     std::string out = body();
     if (write(fds[1], out.data(), out.size()) < 0) _exit(4);
@@ -60,7 +59,8 @@ std::string as_unprivileged(const std::function<std::string()>& body) {
   std::string out;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -86,7 +86,9 @@ TEST_F(DosSafety, ADirectoryThatCannotBeReadIsNeitherEmptyNorMissing) {
     const char* pattern;
     int error;  // 0: not there
   };
-  Search all = [](std::string_view p, FindRecord& r) { return dos_find_first(p, ATTR_ALL_KINDS, r); };
+  Search all = [](std::string_view p, FindRecord& r) {
+    return dos_find_first(p, ATTR_ALL_KINDS, r);
+  };
   Search dirs = [](std::string_view p, FindRecord& r) {
     return dos_find_first_dir(p, ATTR_ALL_KINDS, r);
   };
@@ -163,7 +165,8 @@ TEST_F(DosSafety, TheHostTimeComesInNanoseconds) {
 
 TEST_F(DosSafety, NamesEndingInADotOrABlankAreLeftOut) {
   make_dir("t");
-  for (const char* n : {"foo.", "bar ", "two..", "ok", "noext", "a.b"}) make_file(std::string("t/") + n);
+  for (const char* n : {"foo.", "bar ", "two..", "ok", "noext", "a.b"})
+    make_file(std::string("t/") + n);
   make_dir("t/dir.");
   FindRecord rec;
   EXPECT_EQ(names("C:\\T\\*.*"), (Names{".", "..", "a.b", "noext", "ok"}));
@@ -376,6 +379,72 @@ TEST_F(DosTreeRoots, ADirectorySwappedForALinkAfterItWasReadLeadsNowhere) {
   expect_outside_untouched();
 }
 
+// A copy handed to the pool opens its directories on the worker: what it
+// reports, and what it leaves, is what the copy made here and now gives.
+TEST_F(DosTreeRoots, APooledCopyEndsAsTheCopyMadeHereAndNow) {
+  make_dir("B/swap");
+  make_file("B/swap/victim", "inside");
+  const std::string swapped_target = host_of("C:\\B\\SWAP\\VICTIM");
+  ASSERT_EQ(rename(host("B/swap").c_str(), host("B/swapped").c_str()), 0);
+  ASSERT_EQ(symlink("../outside", host("B/swap").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string source, target;
+  };
+  const Case cases[] = {
+      {"into a directory", host("A/new.txt"), host("B/sub/copied")},
+      {"onto the tree's root", host("A/new.txt"), host("B/rooted")},
+      {"through a linked directory", host("A/new.txt"), host_of("C:\\B\\D\\NEWFILE")},
+      {"through a deeper link", host("A/new.txt"), host_of("C:\\B\\SUB\\DEEPER\\VICTIM")},
+      {"into a directory swapped for a link", host("A/new.txt"), swapped_target},
+      {"into a missing directory", host("A/new.txt"), host("B/gone/x")},
+      {"from a linked directory", host_of("C:\\B\\D\\VICTIM"), host("A/taken")},
+      {"from a missing file", host("A/none.txt"), host("B/sub/none")},
+  };
+  dos_copy_signals_hold();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int here_err = 0;
+    CopyStatus here = dos_copy_file(c.source, c.target, &here_err);
+    // A target that could be made is made again by the pool; the others
+    // may lead outside the trees, and are only looked at from there.
+    if (here == CopyStatus::ok) {
+      ASSERT_EQ(unlink(c.target.c_str()), 0);
+    }
+    std::shared_ptr<DosPooledCopy> job = dos_copy_start(c.source, c.target, 3);
+    ASSERT_NE(job, nullptr);
+    int pooled_err = 0;
+    EXPECT_EQ(dos_copy_wait(*job, &pooled_err), here);
+    EXPECT_EQ(pooled_err, here_err);
+    if (here == CopyStatus::ok) {
+      EXPECT_EQ(slurp(c.target), "new data");
+    }
+    expect_outside_untouched();
+  }
+  dos_copy_signals_release();
+  EXPECT_EQ(slurp(host("B/sub/copied")), "new data");
+  EXPECT_EQ(slurp(host("B/swapped/victim")), "inside");
+}
+
+// The roots' descriptors are what the workers open from: they are not closed
+// under a copy still under way.
+TEST_F(DosTreeRoots, NewRootsWaitForTheCopiesUnderWay) {
+  make_file("A/big", std::string(4 << 20, 'b'));
+  dos_copy_signals_hold();
+  std::vector<std::shared_ptr<DosPooledCopy>> jobs;
+  for (int i = 0; i < 24; ++i) {
+    jobs.push_back(dos_copy_start(host("A/big"), host("B/sub/c" + std::to_string(i)), 3));
+    ASSERT_NE(jobs.back(), nullptr);
+  }
+  dos_set_tree_roots("C:\\A\\", "C:\\B\\");
+  for (const auto& job : jobs) EXPECT_TRUE(dos_copy_ended(*job));
+  for (int i = 0; i < 24; ++i) {
+    EXPECT_EQ(dos_copy_wait(*jobs[static_cast<std::size_t>(i)]), CopyStatus::ok);
+    EXPECT_EQ(slurp(host("B/sub/c" + std::to_string(i))).size(), std::size_t{4} << 20);
+  }
+  dos_copy_signals_release();
+}
+
 TEST_F(DosTreeRoots, TheRootsReachTheRunsCommands) {
   const char* value = getenv("KELDAR_TREE_ROOTS");
   ASSERT_NE(value, nullptr);
@@ -410,9 +479,8 @@ TEST_F(DosTreeRoots, ReadingTheTreesRemovesTemporariesOfGoneCopies) {
   EXPECT_EQ(names("C:\\B\\*.*"),  // the tree's root as well ("d" links to a directory)
             (Names{".", "..", temp(live, "0.b.txt.tmp"), "flink", "rolink", "sub"}));
   // Outside the run's trees nothing is removed.
-  EXPECT_EQ(names("C:\\OUTSIDE\\*.*"),
-            (Names{".", "..", temp(zombie, "0.a.txt.tmp"), temp(live, "0.b.txt.tmp"), "ro",
-                   "victim"}));
+  EXPECT_EQ(names("C:\\OUTSIDE\\*.*"), (Names{".", "..", temp(zombie, "0.a.txt.tmp"),
+                                              temp(live, "0.b.txt.tmp"), "ro", "victim"}));
   kill(live, SIGKILL);
   waitpid(live, nullptr, 0);
   waitpid(zombie, nullptr, 0);
