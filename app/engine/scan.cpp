@@ -162,7 +162,7 @@ SideDir probe_directory(const PathSpec& side) {
     }
   }
   FindRecord names;
-  if (dos_find_name(side.drive + side.dir + "*.*", names) != 0 && names.error != 0) {
+  if (dos_find_left_out(side.drive + side.dir + "*.*", names) != 0 && names.error != 0) {
     dir.state = DirState::unreadable;
     dir.reason = names.error_text.empty() ? "cannot be read" : names.error_text;
   }

@@ -61,6 +61,8 @@ struct Prefetcher {
   std::uint64_t era = 1;  // moves when everything read ahead is forgotten
   int queue = -1;
   int started = 0;
+  int sleeping = 0;        // workers waiting for a request
+  bool wake_sent = false;  // a sleeping worker was woken and has not yet come
   bool failed = false;
   std::uint64_t taken = 0;
 };
@@ -158,13 +160,24 @@ void run_worker() {
   Prefetcher& p = prefetcher();
   for (;;) {
     Request r;
+    bool hand_on = false;
     {
       std::unique_lock<std::mutex> hold(p.lock);
-      p.wake.wait(hold, [&] { return !p.requests.empty(); });
+      while (p.requests.empty()) {
+        ++p.sleeping;
+        p.wake.wait(hold);
+        --p.sleeping;
+      }
+      p.wake_sent = false;
       r = std::move(p.requests.front());
       p.requests.pop_front();
       p.busy.push_back(r.host);
+      // What is still asked for wakes one more worker: this one, not the
+      // program's thread, pays for the wake.
+      hand_on = !p.requests.empty() && p.sleeping > 0;
+      if (hand_on) p.wake_sent = true;
     }
+    if (hand_on) p.wake.notify_one();
     read_directory(p, r);
     {
       std::lock_guard<std::mutex> hold(p.lock);
@@ -205,6 +218,9 @@ void dir_prefetch(std::shared_ptr<HeldDir> parent, const std::string& parent_hos
       if (h == host) return;
     if (p.requests.size() >= MAX_WAITING) p.requests.pop_front();
     p.requests.push_back(Request{std::move(parent), host, name, dir_index_entry_epoch(), p.era});
+    // One worker woken at a time: a woken worker wakes the next itself.
+    if (p.sleeping == 0 || p.wake_sent) return;
+    p.wake_sent = true;
   }
   p.wake.notify_one();
 }

@@ -92,6 +92,10 @@ int dos_find_first_dir(std::string_view pattern, std::uint8_t attrib_mask, FindR
 // ".." and a volume label are read as usual). dos_find_next goes on likewise.
 // For a name without wildcards, this is one hash probe.
 int dos_find_name(std::string_view pattern, FindRecord& rec);
+// The names a search of `pattern` leaves out (rec.left_out, as dos_find_name
+// gives them), and no name found: 0 when the directory could be read, else
+// 1 (rec.error set when it is there but cannot be read).
+int dos_find_left_out(std::string_view pattern, FindRecord& rec);
 // The host path of the entry the search last gave (not for "." and ".." nor a
 // volume label); false when there is none.
 bool dos_find_host_path(const FindRecord& rec, std::string& host_out);

@@ -281,7 +281,7 @@ bool advance(FindRecord& rec) {
 
 // Starts a search: the directory resolved, its matching names taken. False
 // when the pattern or its directory is unusable.
-enum class SearchKind { entries, directories, names };
+enum class SearchKind { entries, directories, names, left_out };
 
 bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind,
                  FindRecord& rec) {
@@ -409,7 +409,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
         rec.left_out.push_back({entry.name, ONLY_CASE});
       } else if (directory_link(entry)) {
         rec.left_out.push_back({entry.name, DIRECTORY_LINK});
-      } else {
+      } else if (kind != SearchKind::left_out) {
         state->matches.push_back(entry);
       }
     }
@@ -419,9 +419,16 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     // matches every name.
     // Taken in byte order: the matches need no sorting of their own.
     bool every = last == "*.*";
-    state->matches.reserve(names->by_fold.size());
-    for (const std::vector<DirName>* group : dir_names_in_order(*names))
+    if (kind != SearchKind::left_out) state->matches.reserve(names->by_fold.size());
+    const auto& order = dir_names_in_order(*names);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      // The groups lie apart in memory, often last touched by another
+      // thread: they are asked for a few names ahead.
+      if (i + 8 < order.size()) __builtin_prefetch(order[i + 8]);
+      if (i + 4 < order.size()) __builtin_prefetch(order[i + 4]->data());
+      const std::vector<DirName>* group = order[i];
       if (every || dos_wild_match(last, group->front().name)) consider(*group);
+    }
     std::sort(rec.left_out.begin(), rec.left_out.end(),
               [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
   } else if (last != "." && last != "..") {
@@ -473,6 +480,12 @@ int dos_find_first_dir(std::string_view pattern, std::uint8_t attrib_mask, FindR
 
 int dos_find_name(std::string_view pattern, FindRecord& rec) {
   return first_of(pattern, ATTR_ALL_KINDS, SearchKind::names, rec);
+}
+
+int dos_find_left_out(std::string_view pattern, FindRecord& rec) {
+  bool read = open_search(pattern, ATTR_ALL_KINDS, SearchKind::left_out, rec);
+  rec.state.reset();
+  return read ? 0 : 1;
 }
 
 bool dos_find_host_path(const FindRecord& rec, std::string& host_out) {

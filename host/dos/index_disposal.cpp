@@ -11,6 +11,9 @@
 
 namespace {
 
+// Disposals handed over before the worker is woken for them.
+constexpr std::size_t BATCH = 16;
+
 struct Disposal {
   int queue = -1;
   int watch = -1;
@@ -61,6 +64,9 @@ bool index_disposal_hand_over(int queue, int watch, DirNames& names) {
       if (d.started == 0) return false;
     }
     d.waiting.push_back(Disposal{queue, watch, std::move(names)});
+    // The worker is woken for a batch: waking a sleeping thread costs the
+    // waker about as much as the removal itself.
+    if (d.waiting.size() < BATCH) return true;
   }
   d.wake.notify_one();
   return true;
