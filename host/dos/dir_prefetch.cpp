@@ -54,6 +54,7 @@ struct Prefetcher {
   std::deque<Request> requests;
   std::vector<std::string> busy;  // host paths being read now
   std::vector<std::pair<std::string, std::unique_ptr<PreparedDir>>> ready;  // oldest first
+  std::mutex kept_lock;  // for `kept` alone, so that it waits for no worker
   std::vector<Kept> kept;
   // Watches set and not removed, and those of them that saw a change.
   std::unordered_set<int> live;
@@ -80,25 +81,41 @@ int worker_count() {
   return std::thread::hardware_concurrency() <= 2 ? 1 : 4;
 }
 
-void remove_watch(Prefetcher& p, int watch) {
+// Watches given up under the lock, removed once the lock is let go: the
+// removal is a system call that the other threads need not wait for. Their
+// events are passed over from the moment they leave `live`. Should the same
+// directory be watched again meanwhile, the removal ends that watch too, and
+// its directory, seen as changed, is not taken over.
+struct WatchRemovals {
+  int queue = -1;
+  std::vector<int> watches;
+  explicit WatchRemovals(const Prefetcher& p) : queue(p.queue) {}
+  ~WatchRemovals() {
+    for (int watch : watches) inotify_rm_watch(queue, watch);
+  }
+  WatchRemovals(const WatchRemovals&) = delete;
+  WatchRemovals& operator=(const WatchRemovals&) = delete;
+};
+
+void remove_watch(Prefetcher& p, int watch, WatchRemovals& later) {
   if (watch < 0) return;
-  inotify_rm_watch(p.queue, watch);
+  later.watches.push_back(watch);
   p.live.erase(watch);
   p.changed.erase(watch);
 }
 
-void drop_ready(Prefetcher& p) {
-  for (auto& [host, dir] : p.ready) remove_watch(p, dir->watch);
+void drop_ready(Prefetcher& p, WatchRemovals& later) {
+  for (auto& [host, dir] : p.ready) remove_watch(p, dir->watch, later);
   p.ready.clear();
 }
 
 // Takes what the queue holds: a change to a watched directory (or its watch
 // going away) marks it; a lost event forgets everything read.
-void take_queue(Prefetcher& p) {
+void take_queue(Prefetcher& p, WatchRemovals& later) {
   dir_index_each_event(p.queue, [&](const inotify_event& ev) {
     if (ev.mask & IN_Q_OVERFLOW) {
       ++p.era;
-      drop_ready(p);
+      drop_ready(p, later);
     } else if (p.live.count(ev.wd)) {
       p.changed.insert(ev.wd);
     }
@@ -144,13 +161,14 @@ void read_directory(Prefetcher& p, const Request& r) {
         e.error = e.ok ? 0 : errno;
       }
   }
+  WatchRemovals later(p);
   std::lock_guard<std::mutex> hold(p.lock);
   if (!ok || r.era != p.era) {
-    remove_watch(p, dir->watch);
+    remove_watch(p, dir->watch, later);
     return;
   }
   if (p.ready.size() >= MAX_WAITING) {
-    remove_watch(p, p.ready.front().second->watch);
+    remove_watch(p, p.ready.front().second->watch, later);
     p.ready.erase(p.ready.begin());
   }
   p.ready.emplace_back(r.host, std::move(dir));
@@ -229,6 +247,7 @@ std::unique_ptr<PreparedDir> dir_prefetch_take(const std::string& host_dir, std:
                                                std::uint64_t ino) {
   if (forked_child) return nullptr;
   Prefetcher& p = prefetcher();
+  WatchRemovals later(p);
   std::unique_lock<std::mutex> hold(p.lock);
   if (p.queue < 0) return nullptr;
   // Being read now: most of it is read already, so it is waited for (a
@@ -237,13 +256,13 @@ std::unique_ptr<PreparedDir> dir_prefetch_take(const std::string& host_dir, std:
     return std::find(p.busy.begin(), p.busy.end(), host_dir) == p.busy.end();
   });
   if (p.ready.empty()) return nullptr;
-  take_queue(p);
+  take_queue(p, later);
   for (auto it = p.ready.begin(); it != p.ready.end(); ++it) {
     if (it->second->dev != dev || it->second->ino != ino) continue;
     std::unique_ptr<PreparedDir> dir = std::move(it->second);
     p.ready.erase(it);
     bool unchanged = !p.changed.count(dir->watch);
-    remove_watch(p, dir->watch);
+    remove_watch(p, dir->watch, later);
     dir->watch = -1;
     if (!unchanged) return nullptr;
     ++p.taken;
@@ -255,7 +274,7 @@ std::unique_ptr<PreparedDir> dir_prefetch_take(const std::string& host_dir, std:
 void dir_prefetch_keep_entries(std::unique_ptr<PreparedDir> dir, std::uint64_t generation) {
   if (!dir || !dir->entries) return;
   Prefetcher& p = prefetcher();
-  std::lock_guard<std::mutex> hold(p.lock);
+  std::lock_guard<std::mutex> hold(p.kept_lock);
   if (p.kept.size() >= MAX_KEPT) p.kept.erase(p.kept.begin());
   p.kept.push_back(Kept{dir->dev, dir->ino, generation, dir->entry_epoch, std::move(dir->entries)});
 }
@@ -264,7 +283,7 @@ std::shared_ptr<const PreparedEntries> dir_prefetch_entries(std::uint64_t dev, s
                                                             std::uint64_t generation) {
   if (forked_child) return nullptr;
   Prefetcher& p = prefetcher();
-  std::lock_guard<std::mutex> hold(p.lock);
+  std::lock_guard<std::mutex> hold(p.kept_lock);
   for (auto it = p.kept.begin(); it != p.kept.end(); ++it) {
     if (it->dev != dev || it->ino != ino) continue;
     Kept k = std::move(*it);
@@ -278,11 +297,15 @@ std::shared_ptr<const PreparedEntries> dir_prefetch_entries(std::uint64_t dev, s
 void dir_prefetch_forget() {
   if (forked_child) return;
   Prefetcher& p = prefetcher();
+  {
+    std::lock_guard<std::mutex> hold(p.kept_lock);
+    p.kept.clear();
+  }
+  WatchRemovals later(p);
   std::lock_guard<std::mutex> hold(p.lock);
   ++p.era;
   p.requests.clear();
-  p.kept.clear();
-  if (p.queue >= 0) drop_ready(p);
+  if (p.queue >= 0) drop_ready(p, later);
 }
 
 std::uint64_t dir_prefetch_taken() {
