@@ -479,8 +479,9 @@ struct FdCloser {
 
 }  // namespace
 
-const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* error) {
+const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* error, int* opened) {
   if (error) *error = 0;
+  if (opened) *opened = -1;
   IndexCache& c = current_cache();
   std::int64_t looked = now_ns();  // no later than the stat below
   struct stat st {};
@@ -506,6 +507,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
       it->second.ctime == ns_of(st.st_ctim)) {
     it->second.last_use = ++c.tick;
     fill_mark(mark, key, it->second);
+    if (opened) *opened = guarded.release();
     return &it->second.names;
   }
 
@@ -518,6 +520,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
       record_times(d, st, looked);
       d.last_use = ++c.tick;
       fill_mark(mark, key, d);
+      if (opened) *opened = guarded.release();
       return &d.names;
     }
   } else {
@@ -575,6 +578,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   d.last_use = ++c.tick;
   evict_to_fit(c, key);
   fill_mark(mark, key, d);
+  if (opened) *opened = guarded.release();
   return &d.names;
 }
 

@@ -50,8 +50,10 @@ struct DirMark {
 // the directory is not there and the host error when it could not be read
 // (no permission, no descriptors left, an I/O error, a link on the way below
 // a tree root). A directory below a tree root is reached following no link.
+// `opened`, when given, receives the descriptor that reached it so (the
+// directory of the mark), for the caller to keep or close; else -1.
 const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark = nullptr,
-                              int* error = nullptr);
+                              int* error = nullptr, int* opened = nullptr);
 
 // The foldings of `names` in byte order of their first names. Valid until the
 // names change.

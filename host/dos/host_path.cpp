@@ -64,6 +64,23 @@ std::shared_ptr<HeldDir> hold(const DirTranslation& t) {
   return held;
 }
 
+// Holds `fd`, the descriptor that reached the translation's directory (so
+// known to be that directory), as hold() would hold it; closed when it cannot
+// be held.
+std::shared_ptr<HeldDir> hold_opened(const DirTranslation& t, int fd) {
+  if (!t.way_watched) {
+    close(fd);
+    return nullptr;
+  }
+  auto held = std::make_shared<HeldDir>();
+  held->fd = fd;
+  held->chain = t.chain;
+  held->path_epoch = t.path_epoch;
+  held_ring[held_next] = held;
+  held_next = (held_next + 1) % MAX_HELD;
+  return held;
+}
+
 std::unordered_map<std::string, DirTranslation>& translations() {
   static std::unordered_map<std::string, DirTranslation> t;
   return t;
@@ -151,19 +168,29 @@ const DirNames* translate_dir(const std::string& key, const std::string& root,
     }
   }
   ++translation_count;
-  const DirNames* names = exists ? dir_index_get(t.host, &t.self, error) : nullptr;
+  int opened = -1;
+  const DirNames* names = exists ? dir_index_get(t.host, &t.self, error, &opened) : nullptr;
   if (self) *self = t.self;
   host = t.host;
   if (names && checkable && count > 0) {
     auto& all = translations();
     if (all.size() >= MAX_TRANSLATIONS) all.clear();
     t.path_epoch = epoch;
-    if (held) {
-      *held = hold(t);
-      t.held = *held;
+    // The descriptor the index reached it by is held rather than opened
+    // again, also when no holder is asked for yet: the walk of the directory
+    // usually follows.
+    std::shared_ptr<HeldDir> now;
+    if (opened >= 0) {
+      now = hold_opened(t, opened);
+      opened = -1;
+    } else if (held) {
+      now = hold(t);
     }
+    if (held) *held = now;
+    t.held = now;
     all[key] = std::move(t);
   }
+  if (opened >= 0) close(opened);
   return names;
 }
 
