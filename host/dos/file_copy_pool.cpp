@@ -39,7 +39,8 @@ struct Pool {
   std::condition_variable done;  // a copy ended
   std::deque<std::shared_ptr<DosPooledCopy>> queue;
   std::vector<std::thread> threads;
-  unsigned busy = 0;  // copies taken by a worker and not yet ended
+  unsigned busy = 0;     // copies taken by a worker and not yet ended
+  pid_t started_by = 0;  // the process whose workers these are (not a child made by fork)
   bool ending = false;
 
   ~Pool() {
@@ -111,6 +112,7 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
       sigfillset(&all);
       pthread_sigmask(SIG_BLOCK, &all, &old);
       while (p.threads.size() < workers) p.threads.emplace_back(work_on, std::ref(p));
+      p.started_by = getpid();
       pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
     p.queue.push_back(copy);
@@ -144,6 +146,8 @@ CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
 
 void copy_pool_drain() {
   Pool& p = pool();
+  // A child made by fork has no worker, and the parent's lock may be taken.
+  if (p.started_by != getpid()) return;
   std::unique_lock<std::mutex> hold(p.lock);
   p.done.wait(hold, [&] { return p.queue.empty() && p.busy == 0; });
 }
