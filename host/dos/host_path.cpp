@@ -44,29 +44,10 @@ constexpr std::size_t MAX_HELD = 16;
 std::shared_ptr<HeldDir> held_ring[MAX_HELD];
 std::size_t held_next = 0;
 
-// Opens the directory of a translation when it is the directory it names.
-// Only where the way to the root is watched: the translation's marks alone
-// then tell, later on, that the path still leads to it.
-std::shared_ptr<HeldDir> hold(const DirTranslation& t) {
-  if (!t.way_watched) return nullptr;
-  int fd = open(t.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  auto held = std::make_shared<HeldDir>();
-  held->fd = fd;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != t.self.dev ||
-      static_cast<std::uint64_t>(st.st_ino) != t.self.ino)
-    return nullptr;
-  held->chain = t.chain;
-  held->path_epoch = t.path_epoch;
-  held_ring[held_next] = held;
-  held_next = (held_next + 1) % MAX_HELD;
-  return held;
-}
-
-// Holds `fd`, the descriptor that reached the translation's directory (so
-// known to be that directory), as hold() would hold it; closed when it cannot
-// be held.
+// Holds `fd`, a descriptor of the translation's directory (known to be that
+// directory), where the way to the root is watched: the translation's marks
+// alone then tell, later on, that the path still leads to it. Closed when it
+// cannot be held.
 std::shared_ptr<HeldDir> hold_opened(const DirTranslation& t, int fd) {
   if (!t.way_watched) {
     close(fd);
@@ -79,6 +60,21 @@ std::shared_ptr<HeldDir> hold_opened(const DirTranslation& t, int fd) {
   held_ring[held_next] = held;
   held_next = (held_next + 1) % MAX_HELD;
   return held;
+}
+
+// Opens the directory of a translation and holds it when it is the directory
+// it names.
+std::shared_ptr<HeldDir> hold(const DirTranslation& t) {
+  if (!t.way_watched) return nullptr;
+  int fd = open(t.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != t.self.dev ||
+      static_cast<std::uint64_t>(st.st_ino) != t.self.ino) {
+    close(fd);
+    return nullptr;
+  }
+  return hold_opened(t, fd);
 }
 
 std::unordered_map<std::string, DirTranslation>& translations() {
