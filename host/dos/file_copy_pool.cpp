@@ -39,8 +39,7 @@ struct Pool {
   std::condition_variable done;  // a copy ended
   std::deque<std::shared_ptr<DosPooledCopy>> queue;
   std::vector<std::thread> threads;
-  unsigned busy = 0;     // copies taken by a worker and not yet ended
-  pid_t started_by = 0;  // the process whose workers these are (not a child made by fork)
+  unsigned busy = 0;  // copies taken by a worker and not yet ended
   bool ending = false;
 
   ~Pool() {
@@ -52,6 +51,8 @@ struct Pool {
     for (std::thread& t : threads) t.join();
   }
 };
+
+bool forked_child = false;
 
 Pool& pool() {
   static Pool p;
@@ -111,8 +112,8 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
       sigset_t all, old;
       sigfillset(&all);
       pthread_sigmask(SIG_BLOCK, &all, &old);
+      if (p.threads.empty()) pthread_atfork(nullptr, nullptr, [] { forked_child = true; });
       while (p.threads.size() < workers) p.threads.emplace_back(work_on, std::ref(p));
-      p.started_by = getpid();
       pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
     p.queue.push_back(copy);
@@ -147,7 +148,7 @@ CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
 void copy_pool_drain() {
   Pool& p = pool();
   // A child made by fork has no worker, and the parent's lock may be taken.
-  if (p.started_by != getpid()) return;
+  if (forked_child) return;
   std::unique_lock<std::mutex> hold(p.lock);
   p.done.wait(hold, [&] { return p.queue.empty() && p.busy == 0; });
 }

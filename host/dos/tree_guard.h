@@ -31,8 +31,8 @@ struct GuardedOpen {
 // open_parent_guarded makes it, and that component's name.
 void plan_parent_guarded(const std::string& host_path, GuardedOpen& plan, std::string& name);
 // Makes the planned open (O_PATH): -1 with errno on failure. The root's
-// descriptor stays open until tree_roots_forget_hosts, which first waits for
-// the copies under way.
+// descriptor stays open until the roots are set anew or forgotten, which
+// first waits for the copies under way.
 int open_planned(const GuardedOpen& plan);
 
 // Forgets the host directories of the tree roots (a new drive map).
