@@ -127,7 +127,9 @@ void show_full_paths() {
   // Row 2 ends before the "Files" label; row 6 runs to the form's edge.
   constexpr std::size_t ROW2_WIDTH = 56, ROW6_WIDTH = 73;
   std::string line2, line6;
-  if (resolve_paths(form_path1, form_path2, p1, p2, message) == 0) {
+  // Shown as the run will take them: in capitals, as the listing shows them.
+  if (resolve_paths(upper_path_argument(form_path1), upper_path_argument(form_path2), p1, p2,
+                    message) == 0) {
     line2 = "In full: " + to_cp437(p1.full);
     line6 = "In full: " + to_cp437(p2.full);
   } else {

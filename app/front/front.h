@@ -89,6 +89,9 @@ std::string typed_spelling(std::string_view dos_path);
 // run_options, path1 and path2; returns the number of path arguments. An
 // unknown option ends the program through fatal.
 int parse_arguments(int argc, const char* const* argv);
+// A path argument as the run takes it: the small letters a to z made capitals
+// (other bytes, such as those of a non-ASCII name, are kept).
+std::string upper_path_argument(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Program entry and run driver.

@@ -83,15 +83,15 @@ char handle_option(const char* text, std::size_t at) {
   return letter;
 }
 
-std::string upper_path(const char* text) {
+}  // namespace
+
+std::string upper_path_argument(std::string_view text) {
   std::string path(text);
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return path;
 }
-
-}  // namespace
 
 int parse_arguments(int argc, const char* const* argv) {
   run_options.command_mode = 0;
@@ -111,7 +111,7 @@ int parse_arguments(int argc, const char* const* argv) {
     const char* arg = argv[i];
     const char* slash = std::strchr(arg, '/');
     if (slash == nullptr) {
-      (path_count == 0 ? path1 : path2) = upper_path(arg);
+      (path_count == 0 ? path1 : path2) = upper_path_argument(arg);
       (path_count == 0 ? path1_typed : path2_typed) = arg;
       ++path_count;
       continue;

@@ -36,9 +36,15 @@ void trace_side(int n, std::string_view arg, const PathSpec& side) {
   trace("p%d->file=%s\n", n, side.file.c_str());
 }
 
+// A drive that is not mapped does not exist: a side on it names nothing,
+// with or without a directory, and is never read as an empty directory.
+bool on_mapped_drive(const std::string& full) {
+  return !full.empty() && dos_drive_mapped(full[0] - 'A' + 1);
+}
+
 bool resolve_side(int n, std::string_view arg, PathSpec& side, std::string& message) {
   side = PathSpec{};
-  if (has_bad_char(arg) || !dos_full_path(arg, side.full)) {
+  if (has_bad_char(arg) || !dos_full_path(arg, side.full) || !on_mapped_drive(side.full)) {
     message = invalid_message(arg);
     return false;
   }

@@ -84,8 +84,6 @@ TEST_F(ResolvePaths, Branches) {
       {"unmapped drive", "Q:", ".", 1, "Invalid directory or file(s) 'Q:'\n", ""},
       {"unmapped drive with a relative directory", "Q:DIR", ".", 1,
        "Invalid directory or file(s) 'Q:DIR'\n", ""},
-      {"unmapped drive, full path: a directory to be (its creation fails)", "Q:\\DIR", "C:\\SRC", 0,
-       "Q:\\DIR\\*.*", "C:\\SRC\\*.*"},
       {"side 1 is refused first", "Q:", "R:", 1, "Invalid directory or file(s) 'Q:'\n", ""},
       {"side 2 refused", "C:\\SRC", "R:", 1, "Invalid directory or file(s) 'R:'\n", ""},
       {"a quote cannot stand in a path", "C:\\A\"B", ".", 1,
@@ -112,6 +110,43 @@ TEST_F(ResolvePaths, Branches) {
   EXPECT_EQ(message, "Invalid directory or file(s) '" + too_long + "'\n");
   EXPECT_EQ(resolve_paths(".", long_dir, p1, p2, message), 1);
   EXPECT_EQ(message, "Invalid directory or file(s) '" + long_dir + "'\n");
+}
+
+// A drive that is not mapped does not exist, whatever follows its letter and
+// on whichever side it stands: it is refused before either side is read, and
+// never taken for an empty directory still to be made. C: and D: are mapped.
+TEST_F(ResolvePaths, UnmappedDrivesAreRefused) {
+  struct Row {
+    const char* arg1;
+    const char* arg2;
+    const char* refused;  // the argument the message names; null: resolved
+  } rows[] = {
+      {"Q:\\", "C:\\SRC", "Q:\\"},
+      {"C:\\SRC", "Q:\\", "Q:\\"},
+      {"Q:\\DIR", "C:\\SRC", "Q:\\DIR"},
+      {"C:\\SRC", "W:\\DIR\\SUB", "W:\\DIR\\SUB"},
+      {"q:\\dir", "C:\\SRC", "q:\\dir"},
+      {"C:\\SRC", "w:\\", "w:\\"},
+      {"Q:\\*.TXT", "C:\\SRC", "Q:\\*.TXT"},
+      {"Q:\\README.TXT", "C:\\SRC\\README.TXT", "Q:\\README.TXT"},
+      {"Q:DIR", "C:\\SRC", "Q:DIR"},
+      {"C:\\SRC", "Q:", "Q:"},
+      {"Q:\\", "R:\\", "Q:\\"},  // side 1 first
+      {"D:\\DATA", "C:\\SRC", nullptr},
+      {"d:\\", "c:\\src", nullptr},
+      {"C:\\SRC", "D:\\NEWDIR", nullptr},
+  };
+  for (const Row& r : rows) {
+    std::string message;
+    int status = resolve_paths(r.arg1, r.arg2, p1, p2, message);
+    if (r.refused == nullptr) {
+      EXPECT_EQ(status, 0) << r.arg1 << " " << r.arg2 << ": " << message;
+    } else {
+      EXPECT_EQ(status, 1) << r.arg1 << " " << r.arg2;
+      EXPECT_EQ(message, "Invalid directory or file(s) '" + std::string(r.refused) + "'\n")
+          << r.arg1 << " " << r.arg2;
+    }
+  }
 }
 
 TEST_F(ResolvePaths, FieldsOfARoot) {

@@ -177,13 +177,36 @@ class PathRefusals(FrontCase):
                 self.assertEqual((r.code, r.err), (1, err), r)
                 self.assertFalse(self.tree.exists("drive/B/X.TXT"), r)
 
-    def test_a_full_path_on_a_drive_that_does_not_exist_fails_when_created(self):
-        self.tree.file("A/X.TXT", "x")
-        r = self.keldar("C:\\A", "q:\\new", answers="y")
-        self.assertEqual(r.code, 1, r)
-        self.assertTrue(r.err.endswith(
-            "There is no directory Q:\\NEW, create it? [yn!]y\r\n"
-            "Cannot create directory 'Q:\\NEW'\n\n"), r)
+    def test_a_drive_that_is_not_mapped_is_refused_before_anything_is_read(self):
+        """Q: is a typing slip: with or without a directory, on either side, it
+        names nothing, and the run stops before it reads or changes a file."""
+        self.tree.file("A/X.TXT", "x", mtime=stamp(1))
+        self.tree.file("w/KEEP.TXT", "keep", mtime=stamp(2))
+        self.tree.file("w/SUB/DEEP.TXT", "deep", mtime=stamp(3))
+        env = {"KELDAR_DRIVES": "C=%s;W=%s" % (self.root, self.tree.path("w"))}
+        rows = [
+            (("Q:\\", "W:\\", "/f", "/y", "/e", "/s"), "Q:\\"),
+            (("q:\\", "w:\\", "/f/y/e"), "Q:\\"),
+            (("W:\\", "Q:\\", "/y"), "Q:\\"),
+            (("C:\\A", "q:\\new", "/y"), "Q:\\NEW"),
+            (("q:\\dir\\sub", "C:\\A", "/i"), "Q:\\DIR\\SUB"),
+            (("C:\\A", "Q:", "/y"), "Q:"),
+            (("C:\\A", "q:dir"), "Q:DIR"),
+        ]
+        before = self.tree.state()
+        for args, named in rows:
+            with self.subTest(args=args):
+                r = self.keldar(*args, answers="yyyy", env=env)
+                self.assertEqual(
+                    (r.code, r.err, r.out),
+                    (1, "Invalid directory or file(s) '%s'\n\n\n" % named, ""), r)
+                self.assertEqual(self.tree.state(), before)
+        # A mapped drive still works, in any case.
+        r = self.keldar("c:\\a", "w:\\", "/f", "/y", env=env)
+        self.assertEqual(r.code, 0, r)
+        self.assertIn("... file C:\\A\\X.TXT copied to W:\\X.TXT\n", r.out, r)
+        self.assertEqual(self.tree.read("w/X.TXT"), b"x")
+        self.assertTrue(self.tree.exists("w/KEEP.TXT"))
 
     def test_a_wildcard_that_matches_the_dot_entries_is_a_pattern(self):
         """C:\\A\\* is the directory C:\\A with the pattern *, not a directory

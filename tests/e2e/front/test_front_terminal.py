@@ -1,6 +1,7 @@
 """The command-mode prompt on a real terminal (tmux): one keystroke answers,
 without Enter and without echo of anything but the answer, and Ctrl+C at a
-prompt ends the program the system's default way."""
+prompt ends the program the system's default way. The form's "In full:" lines
+as the run takes the paths: capitals, and a drive that is not mapped refused."""
 
 import os
 import sys
@@ -9,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from keldar_e2e import stamp  # noqa: E402
-from keldar_terminal import TerminalCase  # noqa: E402
+from keldar_terminal import FormCase, TerminalCase  # noqa: E402
 
 
 class TerminalPrompt(TerminalCase):
@@ -44,6 +45,46 @@ class TerminalPrompt(TerminalCase):
         self.keys("C-c")
         self.assertEqual(self.status(), -2)  # ended by SIGINT
         self.assertEqual(sorted(os.listdir(self.tree.path("B"))), [])
+
+
+class FullPathLines(FormCase):
+    def setUp(self):
+        super().setUp()
+        self.tree.file("A/X.TXT", "x\r\n", mtime=stamp(1))
+        self.tree.file("w/KEEP.TXT", "keep\r\n", mtime=stamp(2))
+        self.env["KELDAR_DRIVES"] = "C=%s;W=%s" % (self.root, self.tree.path("w"))
+
+    def test_small_letters_typed_show_as_the_run_takes_them(self):
+        self.start()
+        self.form_shown()
+        self.type_paths("\\a", "")
+        self.wait_for("In full: C:\\A\\*.*", "side 1 in capitals")
+        self.assertNotIn("C:\\a", self.screen())
+
+    def test_a_drive_that_is_not_mapped_shows_its_message_and_go_changes_nothing(self):
+        before_a, before_w = self.tree.state("A"), self.tree.state("w")
+        self.start()
+        self.form_shown()
+        self.wait_for(lambda: self.term.cursor() == "9,4", "the cursor in dr1")
+        self.literal("q:")
+        self.keys("Tab", "Tab")
+        self.literal("w:")
+        self.keys("Tab")
+        self.wait_for("Invalid directory or file(s) 'Q:\\*.*'", "the message")
+        lines = self.lines()
+        self.assertTrue(lines[9].startswith("║  Invalid directory or file(s) 'Q:\\*.*'"), lines[9])
+        self.assertNotIn("In full", lines[5])
+        self.assertNotIn("In full", lines[9])
+        # /F /Y /E and Go: the run is refused before it reads either side.
+        self.keys("Tab", "Down")
+        for letter in "FYE":
+            self.literal(letter)
+            self.wait_ticked(letter)
+        self.keys("F10")
+        self.assertEqual(self.status(), 1)
+        self.wait_for("Invalid directory or file(s) 'Q:\\*.*'", "the fatal message")
+        self.assertEqual(self.tree.state("A"), before_a)
+        self.assertEqual(self.tree.state("w"), before_w)
 
 
 if __name__ == "__main__":

@@ -68,8 +68,8 @@ class Form(FormCase):
         self.start()
         self.form_shown()
         self.type_paths("\\WORK", "data")
-        self.wait_for("In full: C:\\data\\*.*", "side 2 in full")
-        self.assertIn("In full: C:\\work\\*.*", self.lines()[5])
+        self.wait_for("In full: C:\\DATA\\*.*", "side 2 in full")
+        self.assertIn("In full: C:\\WORK\\*.*", self.lines()[5])
         # A drive that does not exist: the message on the second line.
         self.keys("BTab", "BTab")
         self.literal("q:")
@@ -208,7 +208,7 @@ class Runs(FormCase):
     def type_a_and_b(self):
         self.form_shown()
         self.type_paths("\\A", "\\B")
-        self.wait_for("In full: C:\\b\\*.*", "the paths")
+        self.wait_for("In full: C:\\B\\*.*", "the paths")
 
     def test_go_with_i_changes_nothing_and_the_form_comes_back(self):
         self.start()
@@ -224,7 +224,7 @@ class Runs(FormCase):
         self.keys("Escape")
         self.form_shown()
         self.assertTrue(self.ticked("I"))
-        self.assertIn("In full: C:\\b\\*.*", self.lines()[9])
+        self.assertIn("In full: C:\\B\\*.*", self.lines()[9])
         # Each Go runs what the boxes show: with I cleared the run asks again.
         self.literal("i")
         self.wait_ticked("I", False)
@@ -269,7 +269,7 @@ class Runs(FormCase):
         self.assertTrue(self.tree.exists("B/ONE.TXT"))
         self.assertFalse(self.tree.exists("B/THREE.TXT"))
         self.assertEqual(sorted(os.listdir(self.tree.path("B"))), ["ONE.TXT"])
-        self.assertIn("In full: C:\\b\\*.*", self.lines()[9])
+        self.assertIn("In full: C:\\B\\*.*", self.lines()[9])
 
     def test_b_run_on_the_plain_console_and_the_rebuild(self):
         self.start()
@@ -339,7 +339,7 @@ class Runs(FormCase):
         self.start()
         self.form_shown()
         self.type_paths("\\caf\u00e9", "\\NEW")
-        self.wait_for("In full: C:\\caf\u00e9\\*.*", "the typed name in full")
+        self.wait_for("In full: C:\\CAF\u00e9\\*.*", "the typed name in full")
         self.keys("Down")
         self.literal("Y")
         self.wait_ticked("Y")
