@@ -65,36 +65,15 @@ std::string to_cp437(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
     // One UTF-8 sequence; a byte that starts none is shown as the placeholder.
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    std::uint32_t code = extra == 3 ? (c & 0x07u) : extra == 2 ? (c & 0x0Fu) : (c & 0x1Fu);
-    bool valid = extra > 0;
-    for (int k = 1; valid && k <= extra; ++k) {
-      if (i + static_cast<std::size_t>(k) >= text.size()) {
-        valid = false;
-        break;
-      }
-      unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
+    Utf8Step step = utf8_step(text, i);
+    i += step.length;
+    if (step.valid && step.length == 1) {
+      out += static_cast<char>(step.code);
       continue;
     }
-    int glyph = term_cp437_from_unicode(code);
+    int glyph = step.valid ? term_cp437_from_unicode(step.code) : -1;
     out += glyph > 0 ? static_cast<char>(glyph) : '?';
-    i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
 }

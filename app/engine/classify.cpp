@@ -62,10 +62,12 @@ std::uint16_t classify() {
   return SIDE2_NEWER;
 }
 
-// Appends `text` left-aligned in at least `width` columns.
+// Appends `text` left-aligned in at least `width` columns, counted as the
+// output shows them (a name of non-ASCII characters is not padded by bytes).
 void append_padded(std::string& line, const std::string& text, std::size_t width) {
   line += text;
-  if (text.size() < width) line.append(width - text.size(), ' ');
+  std::size_t shown = shown_width(text);
+  if (shown < width) line.append(width - shown, ' ');
 }
 
 // One side's column of the listing: name, extension, size, date and time.

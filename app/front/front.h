@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -112,7 +112,7 @@ void on_break();
 [[gnu::format(printf, 1, 2)]] int show(const char* format, ...);      // listing, messages
 [[gnu::format(printf, 1, 2)]] int show_err(const char* format, ...);  // notes for the user
 int show_text(std::string_view text);  // as show("%s", ...), for a line already built
-[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);    // only with /l
+[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);  // only with /l
 // Writes into a window of the windowed mode at (column, row) with attribute
 // (-1 keeps the cursor or attribute); with /l also to standard output.
 [[gnu::format(printf, 5, 6)]] int window_print(Window* window, int column, int row, int attr,
@@ -165,6 +165,24 @@ constexpr std::size_t SIZE_TEXT_MAX = 24;
 char* put_time(char* out, std::uint16_t dos_time);
 char* put_date(char* out, std::uint16_t dos_date);
 char* put_size(char* out, std::int64_t bytes);
+
+// How wide a text shows. A UTF-8 sequence is one character; a byte that begins
+// none (or a sequence cut short) is a character of its own.
+struct Utf8Step {
+  std::uint32_t code;  // the code point, or the byte itself when not valid
+  std::size_t length;  // bytes taken
+  bool valid;
+};
+Utf8Step utf8_step(std::string_view text, std::size_t at);  // at < text.size()
+// Columns a terminal gives the text: two for a wide (East Asian) character,
+// none for a combining mark, one for anything else (an invalid byte included).
+std::size_t console_columns(std::string_view text);
+// Cells the windows give it: one per character (code page 437, "?" for a
+// character the code page lacks).
+std::size_t window_cells(std::string_view text);
+// The width where output goes now: the windows while window_output is on,
+// else the console.
+std::size_t shown_width(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Seams to the windowed menu mode, installed by it when it starts. A null

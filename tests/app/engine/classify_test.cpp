@@ -98,6 +98,54 @@ TEST_F(EngineClassify, ListingLineOfLargeAndLongNamedFiles) {
             "  archive  tar.gz  5000m 05Jan95 10:30  ==  ARCHIVE  TAR.GZ   12m 05Jan95 10:30\n");
 }
 
+// A name pads to its column by what the output shows, not by its bytes: on
+// the console by the columns a terminal gives it (two for a wide character,
+// none for a combining mark), in the windows by code page 437 cells (one per
+// character), so that the marks and side 2 stay in one column.
+TEST_F(EngineClassify, ListingColumnsOfNonAsciiNames) {
+  struct Row {
+    const char* name;
+    const char* console;  // name and extension as padded on the console
+    const char* window;   // and in the windows
+  } rows[] = {
+      {"plain.txt", "plain    txt", "plain    txt"},
+      {"\xc3\xbc"
+       "ber.txt",
+       "\xc3\xbc"
+       "ber     txt",
+       "\xc3\xbc"
+       "ber     txt"},
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "\xe6\x97\xa5\xe6\x9c\xac     txt",
+       "\xe6\x97\xa5\xe6\x9c\xac       txt"},
+      {"e\xcc\x81te.doc", "e\xcc\x81te      doc", "e\xcc\x81te     doc"},
+      {"\xff\xfe.bin", "\xff\xfe       bin", "\xff\xfe       bin"},
+      {"a.\xc3\xa9t", "a        \xc3\xa9t ", "a        \xc3\xa9t "},
+      {"a.\xe6\x97\xa5\xe6\x9c\xac", "a        \xe6\x97\xa5\xe6\x9c\xac",
+       "a        \xe6\x97\xa5\xe6\x9c\xac "},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5.txt",
+       "\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5txt",
+       "\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5    txt"},
+  };
+  const std::uint16_t date = (1995 - 1980) * 512 + 1 * 32 + 5;
+  const std::uint16_t time = 10 * 2048 + 30 * 32;
+  const std::string rest = "     1 05Jan95 10:30  ==  F        TXT     1 05Jan95 10:30\n";
+  run_options.compare_only = 1;
+  have1 = have2 = 1;
+  for (std::uint16_t windowed : {0, 1}) {
+    window_output = windowed;
+    for (const Row& r : rows) {
+      fill(search1, r.name, date, time, 1);
+      fill(search2, "F.TXT", date, time, 1);
+      testing::internal::CaptureStdout();
+      handle_entry(side1, side2);
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(out, "  " + std::string(windowed ? r.window : r.console) + rest)
+          << r.name << (windowed ? " in the windows" : " on the console");
+    }
+  }
+  window_output = 0;
+}
+
 // Host times beyond what a DOS stamp holds come with the first or last stamp;
 // such pairs are ordered by the host times, all others by the DOS words.
 TEST_F(EngineClassify, HostTimesDecideOnlyBeyondTheDosStamps) {
