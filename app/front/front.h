@@ -92,6 +92,12 @@ int parse_arguments(int argc, const char* const* argv);
 // A path argument as the run takes it: the small letters a to z made capitals
 // (other bytes, such as those of a non-ASCII name, are kept).
 std::string upper_path_argument(std::string_view text);
+// For an argument that holds a slash (so was read as options) and names an
+// existing host file or directory: the line that says so and gives its DOS
+// path. Empty for any other argument, and while the windowed mode is up.
+std::string slash_argument_hint(std::string_view arg);
+// Writes that line to standard error for each such argument of a command line.
+void show_slash_hints(int argc, const char* const* argv);
 
 // ---------------------------------------------------------------------------
 // Program entry and run driver.

@@ -11,9 +11,12 @@ char fold(char c) {
 
 // A letter that is no option ends the program. A slash at the very end of an
 // argument has no letter; the message then shows nothing after the hyphen.
-[[noreturn]] void invalid_option(char letter) {
-  if (letter == '\0') fatal("Invalid option '-%s'\n", "");
-  fatal("Invalid option '-%c'\n", letter);
+// An argument that was a host path typed by habit gets a line of its own.
+[[noreturn]] void invalid_option(const char* text, char letter) {
+  std::string hint = slash_argument_hint(text);
+  if (!hint.empty()) hint.insert(0, "\n");
+  if (letter == '\0') fatal("Invalid option '-%s'\n%s", "", hint.c_str());
+  fatal("Invalid option '-%c'\n%s", letter, hint.c_str());
 }
 
 // Handles the option whose letter stands at text[at]; returns the letter traced.
@@ -73,12 +76,12 @@ char handle_option(const char* text, std::size_t at) {
       } else if (second == 'n') {
         o.common_only = 1;
       } else {
-        invalid_option(second);
+        invalid_option(text, second);
       }
       break;
     }
     default:
-      invalid_option(letter);
+      invalid_option(text, letter);
   }
   return letter;
 }

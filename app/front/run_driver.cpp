@@ -107,7 +107,10 @@ void keldar_main(int argc, const char* const* argv) {
   if (run_options.windowed_mode) command = false;
 
   if (command) {
-    if (path_count == 0) show_usage();
+    if (path_count == 0) {
+      show_slash_hints(argc, argv);
+      show_usage();
+    }
     run_driver();
     program_exit(0);
   }

@@ -208,6 +208,9 @@ std::string dos_program_dir();
 // The DOS form of a host path ("/srv/data/x" -> "D:\X" with D=/srv/data);
 // false when no mapped drive holds it.
 bool dos_from_host_path(std::string_view host_path, std::string& dos_out);
+// True when a host path (absolute, or relative to the host working directory)
+// names a file or directory that exists; a link counts as what it leads to.
+bool dos_host_path_exists(std::string_view host_path);
 
 // ---------------------------------------------------------------------------
 // Commands.

@@ -330,6 +330,13 @@ std::uint64_t dos_translations_made() {
   return translation_count;
 }
 
+bool dos_host_path_exists(std::string_view host_path) {
+  if (host_path.empty()) return false;
+  struct stat st {};
+  return stat(std::string(host_path).c_str(), &st) == 0 &&
+         (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 bool dos_from_host_path(std::string_view host_path, std::string& dos_out) {
   std::string path(host_path);
   if (path.empty()) return false;

@@ -146,6 +146,57 @@ class Usage(FrontCase):
         self.assertEqual(r.out, USAGE + "local doc\r\n", r)
 
 
+class SlashHints(FrontCase):
+    """An argument with a slash is read as options; where it names an existing
+    host file or directory, one more line says so and gives its DOS path."""
+
+    def hint(self, arg, where):
+        return "'%s' was read as options. KELDAR takes DOS paths: as a path it %s\n" % (arg, where)
+
+    def test_host_paths_typed_by_habit(self):
+        self.tree.dir("c/photos/2024")
+        self.tree.file("c/notes/hosts.txt", "h")
+        self.tree.dir("c/backup")
+        self.tree.dir("c/data")
+        self.tree.dir("d/xtra")
+        self.tree.dir("outside/thing")
+        self.tree.file("c/A/X.TXT", "x")
+        with open(os.path.join(BUILD, "KELDAR.DOC"), "rb") as f:
+            doc = f.read().decode("latin-1")
+        env = {"KELDAR_DRIVES": "C=%s;D=%s" % (self.tree.path("c"), self.tree.path("d"))}
+        before = self.tree.state("c")
+        usage_end = MORE_INFO + "n\r\n\n"
+
+        def invalid(letter, *hints):
+            return "Invalid option '-%s'\n\n" % letter + "".join(hints) + "\n"
+
+        rows = [
+            # (arguments, stdout, stderr, status)
+            (("c/photos", "/y"), "", invalid("p", self.hint("c/photos", "is C:\\PHOTOS")), 1),
+            (("c/photos/", "C:\\A"), "",
+             invalid("p", self.hint("c/photos/", "is C:\\PHOTOS")), 1),
+            (("c/notes/hosts.txt",), "",
+             invalid("h", self.hint("c/notes/hosts.txt", "is C:\\NOTES\\HOSTS.TXT")), 1),
+            (("C:\\A", "d/xtra"), "", invalid("x", self.hint("d/xtra", "is D:\\XTRA")), 1),
+            (("outside/thing",), "",
+             invalid("t", self.hint("outside/thing", "lies outside every mapped drive")), 1),
+            # Names nothing on the host (C:\PHOTOS exists only through the map).
+            (("/photos", "C:\\A"), "", invalid("p"), 1),
+            (("C:\\A", "/x"), "", invalid("x"), 1),
+            # The usage text: the hints come before it, one for each such argument.
+            (("c/backup",), USAGE, self.hint("c/backup", "is C:\\BACKUP") + usage_end, 0),
+            (("c/data", "c/backup"), USAGE,
+             self.hint("c/data", "is C:\\DATA") + self.hint("c/backup", "is C:\\BACKUP")
+             + usage_end, 0),
+            (("/s/y", "/b"), USAGE + doc, "", 0),
+            (("/sy", "/b"), USAGE, usage_end, 0),
+        ]
+        for args, out, err, code in rows:
+            with self.subTest(args=args):
+                r = self.keldar(*args, answers="n", env=env)
+                self.assertEqual((r.code, r.out, r.err), (code, out, err), r)
+                self.assertEqual(self.tree.state("c"), before)
+
 class PathRefusals(FrontCase):
     def test_refused_paths_are_fatal_before_the_banner(self):
         self.tree.file("A/X.TXT", "x")
