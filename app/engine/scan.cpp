@@ -199,10 +199,13 @@ std::string header_text(const std::string& full) {
 void show_header(const PathSpec& side1, const PathSpec& side2) {
   std::string text1 = header_text(side1.full);
   std::string text2 = header_text(side2.full);
+  // Padded by what the output shows, as the listing's names are.
+  std::size_t shown = shown_width(text1);
+  if (shown < 32) text1.append(32 - shown, ' ');
   if (run_options.quiet)
-    show("    %-32s..   %s\n", text1.c_str(), text2.c_str());
+    show("    %s..   %s\n", text1.c_str(), text2.c_str());
   else
-    show("\n    %-32s..   %s\n\n", text1.c_str(), text2.c_str());
+    show("\n    %s..   %s\n\n", text1.c_str(), text2.c_str());
 }
 
 // A walk that stopped because its directory could not be read any more.

@@ -197,6 +197,38 @@ class SlashHints(FrontCase):
                 self.assertEqual((r.code, r.out, r.err), (code, out, err), r)
                 self.assertEqual(self.tree.state("c"), before)
 
+class ListingColumns(FrontCase):
+    def test_non_ascii_names_keep_the_columns_on_the_console(self):
+        """The marks, side 2 and the header's ".." stand in one column as a
+        terminal shows them (wide characters two columns, combining marks
+        none), whatever bytes the names take."""
+        import unicodedata
+
+        def columns(text):
+            return sum(0 if unicodedata.combining(c) else
+                       2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+        names = ["plain.txt", "\u00fcber.txt", "\u65e5\u672c.txt", "e\u0301te.doc",
+                 "a.\u00e9t"]
+        for i, name in enumerate(names):
+            self.tree.file("\u00fcber/" + name, "1", mtime=stamp(1))
+            self.tree.file("B/" + name, "2", mtime=stamp(i % 2))
+        self.tree.file("\u00fcber/\u65e5.txt", "x", mtime=stamp(1))
+        r = self.run_program(KELDAR_PROGRAM, "C:\\\u00fcber", "C:\\B", "/i")
+        self.assertEqual(r.code, 0, r)
+        out = r.out.encode("latin-1").decode("utf-8")
+        lines = [line for line in out.split("\n") if line.startswith("  ")]
+        self.assertEqual(len(lines), 7, out)
+        header, listing = lines[0], lines[1:]
+        self.assertEqual(columns(header[:header.index("..")]), 36, header)
+        plain = next(line for line in listing if "plain" in line)
+        mark_column = columns(plain[:plain.index("  =>  ")])
+        for line in listing:
+            mark = min(line.index(m) for m in ("==", "=>", "<=") if m in line)
+            self.assertEqual(columns(line[:mark]), mark_column + 2, line)
+            if "New file" not in line:
+                self.assertEqual(columns(line), columns(plain), line)
+
 class PathRefusals(FrontCase):
     def test_refused_paths_are_fatal_before_the_banner(self):
         self.tree.file("A/X.TXT", "x")
