@@ -115,7 +115,10 @@ TEST(ParseArgumentsDeathTest, InvalidOptionsEndTheProgram) {
       {"hyphen and other letter", "/-q", "^Invalid option '-q'\n\n\n$"},
       {"slash at the end", "a/", "^Invalid option '-'\n\n\n$"},
       {"hyphen at the end", "/-", "^Invalid option '-'\n\n\n$"},
-      {"double slash", "//", "^Invalid option '-/'\n\n\n$"},
+      // "//" is also the host root, which no drive of the test's map holds.
+      {"double slash", "//",
+       "^Invalid option '-/'\n\n'//' was read as options\\. KELDAR takes DOS paths: as a path "
+       "it lies outside every mapped drive\n\n$"},
   };
   for (const BadRow& r : rows) {
     reset_front_state();
