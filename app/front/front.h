@@ -133,6 +133,10 @@ int console_ask(const char* keys, std::string_view question);
 // Reports a fatal error ("\n" is added), restores the saved drive and
 // directory and ends the program with exit code 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void fatal(const char* format, ...);
+// The same, with `note` written to standard error after the message (and not
+// copied to the trace).
+[[noreturn, gnu::format(printf, 2, 3)]] void fatal_with_note(std::string_view note,
+                                                             const char* format, ...);
 
 // ---------------------------------------------------------------------------
 // Commands. Every "%s" of the format takes the next path of `paths`, written

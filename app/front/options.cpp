@@ -14,9 +14,9 @@ char fold(char c) {
 // An argument that was a host path typed by habit gets a line of its own.
 [[noreturn]] void invalid_option(const char* text, char letter) {
   std::string hint = slash_argument_hint(text);
-  if (!hint.empty()) hint.insert(0, "\n");
-  if (letter == '\0') fatal("Invalid option '-%s'\n%s", "", hint.c_str());
-  fatal("Invalid option '-%c'\n%s", letter, hint.c_str());
+  if (!hint.empty()) hint += '\n';
+  if (letter == '\0') fatal_with_note(hint, "Invalid option '-%s'\n", "");
+  fatal_with_note(hint, "Invalid option '-%c'\n", letter);
 }
 
 // Handles the option whose letter stands at text[at]; returns the letter traced.

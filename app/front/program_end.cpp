@@ -2,6 +2,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "app/front/format_text.h"
 #include "app/front/front.h"
@@ -23,7 +25,9 @@ void program_exit(int code) {
   std::exit(code);
 }
 
-void fatal(const char* format, ...) {
+namespace {
+
+[[noreturn]] void end_fatally(const std::string& message, std::string_view note) {
   // Copies still running come first, as they would have without the pool.
   if (output_hold.settle != nullptr) output_hold.settle();
   if (window_output) {
@@ -32,18 +36,33 @@ void fatal(const char* format, ...) {
     if (window_seams.end_input != nullptr) window_seams.end_input();
     window_output = 0;
   }
-  std::va_list args;
-  va_start(args, format);
-  std::string message = format_va(format, args) + "\n";
-  va_end(args);
   std::fflush(stdout);
   std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fwrite(note.data(), 1, note.size(), stderr);
   trace("%s", message.c_str());
   if (saved_place.drive != 0) {
     dos_set_drive(saved_place.drive);
     dos_set_current_dir(saved_place.directory);
   }
   program_exit(1);
+}
+
+}  // namespace
+
+void fatal(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string message = format_va(format, args) + "\n";
+  va_end(args);
+  end_fatally(message, {});
+}
+
+void fatal_with_note(std::string_view note, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string message = format_va(format, args) + "\n";
+  va_end(args);
+  end_fatally(message, note);
 }
 
 void on_break() {

@@ -173,6 +173,9 @@ class SlashHints(FrontCase):
         rows = [
             # (arguments, stdout, stderr, status)
             (("c/photos", "/y"), "", invalid("p", self.hint("c/photos", "is C:\\PHOTOS")), 1),
+            # The trace copies the message, not the hint.
+            (("/l", "c/photos"), "Opt=l,Invalid option '-p'\n\n",
+             invalid("p", self.hint("c/photos", "is C:\\PHOTOS")), 1),
             (("c/photos/", "C:\\A"), "",
              invalid("p", self.hint("c/photos/", "is C:\\PHOTOS")), 1),
             (("c/notes/hosts.txt",), "",
