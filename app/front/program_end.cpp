@@ -38,7 +38,7 @@ namespace {
   }
   std::fflush(stdout);
   std::fwrite(message.data(), 1, message.size(), stderr);
-  std::fwrite(note.data(), 1, note.size(), stderr);
+  if (!note.empty()) std::fwrite(note.data(), 1, note.size(), stderr);
   trace("%s", message.c_str());
   if (saved_place.drive != 0) {
     dos_set_drive(saved_place.drive);
