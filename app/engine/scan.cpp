@@ -169,6 +169,13 @@ SideDir probe_directory(const PathSpec& side) {
   for (const LeftOutName& left : names.left_out) dir.left_out.push_back(dos_name_key(left.name));
   std::sort(dir.left_out.begin(), dir.left_out.end());
   dos_find_close(names);
+  // Names that can be listed but not looked at (no right to search): none of
+  // them could be paired, so the directory counts as one that cannot be read.
+  std::string reason;
+  if (dir.state == DirState::present && dos_dir_search_error(dir.path, reason) != 0) {
+    dir.state = DirState::unreadable;
+    dir.reason = reason;
+  }
   return dir;
 }
 
@@ -206,11 +213,13 @@ void show_header(const PathSpec& side1, const PathSpec& side2) {
 }
 
 // A walk that stopped because its directory could not be read any more.
-void report_walk_error(const PathSpec& side, const FindRecord& walk) {
-  if (walk.error == 0) return;
+// Returns false then: the rest of the pair, and all below it, is left alone.
+bool report_walk_error(const PathSpec& side, const FindRecord& walk) {
+  if (walk.error == 0) return true;
   std::string path = side.drive + side.dir;
   if (path.size() > 3) path.pop_back();
   skip_name(path, walk.error_text);
+  return false;
 }
 
 // Hands a name that is only traced ("." and "..", hidden, system entries and
@@ -235,7 +244,7 @@ struct LookAheadHeld {
 
 // Every name of side 1, paired with side 2 by a direct search (side 2's
 // entries read ahead alongside).
-void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
+bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
   LookAheadHeld side2_ahead(side2, dir2);
   report_left_out(side1, search1);
@@ -268,7 +277,7 @@ void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
     have1 = 1;
     handle_entry(side1, side2);
   }
-  report_walk_error(side1, search1);
+  return report_walk_error(side1, search1);
 }
 
 // Side 2's "." and "..": paired with side 1's, unless side 1's directory is
@@ -286,7 +295,7 @@ void trace_side2_dot(PathSpec& side1, PathSpec& side2, const FindRecord& walk) {
 
 // The names of side 2 that side 1 does not have. Only their names are taken
 // from the walk: an entry is read once it shows to be missing on side 1.
-void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
+bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   FindRecord walk;
   int found = dos_find_name(side2.full, walk);
   report_left_out(side2, walk);
@@ -312,7 +321,7 @@ void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
     have2 = 1;
     handle_entry(side1, side2);
   }
-  report_walk_error(side2, walk);
+  return report_walk_error(side2, walk);
 }
 
 bool on_descent_path(const std::vector<OpenDir>& open_dirs, const OpenDir& dir) {
@@ -380,9 +389,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
     dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
     descend(dir1, dir2);
   }
-  report_walk_error(side1, walk);
-
-  if (!run_options.both_directions) return;
+  if (!report_walk_error(side1, walk) || !run_options.both_directions) return;
   for (int found = dos_find_first_dir(side2.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
@@ -440,8 +447,7 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  walk_side1(side1, side2, dir2);
-  walk_side2(side1, side2, dir1);
-  if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
+  if (walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1) && run_options.subdirs)
+    scan_subdirectories(side1, side2, dir1, dir2);
   copy_pool_settle();
 }

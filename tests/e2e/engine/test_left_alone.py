@@ -81,6 +81,48 @@ class UnreadableDirectoryTest(SyncCase):
                     self.assertNotIn("copied", run.out)
                     self.assertEqual(self.tree.state(), before)
 
+    def test_a_directory_that_can_be_listed_but_not_searched_is_left_alone_whole(self):
+        """One side's L may be read (its names listed) but not searched
+        (mode 444). The pair is skipped once, nothing below it is copied,
+        erased or asked about on either side, and the run goes on with M."""
+        runs = [
+            (("/s", "/f", "/e", "/y"), "", STILL_DIFFERENT),
+            (("/s", "/y"), "", STILL_DIFFERENT),
+            (("/s", "/e"), "y" * 8, STILL_DIFFERENT),
+            (("/s", "/o", "/e", "/r"), "y" * 8, STILL_DIFFERENT),
+            (("/s", "/i"), "", ARE_DIFFERENT),
+        ]
+        for locked, other in (("A", "B"), ("B", "A")):
+            for args, answers, verdict in runs:
+                for way in COMMAND_WAYS:
+                    with self.subTest(locked=locked, args=args, way=way):
+                        self.reset_sides()
+                        t = self.tree
+                        t.file(locked + "/L/mine.txt", "mine", stamp(1))
+                        t.file(locked + "/L/both.txt", "newer", stamp(9))
+                        t.file(locked + "/L/deep/d.txt", "d", stamp(1))
+                        t.file(other + "/L/theirs_only.txt", "theirs", stamp(2))
+                        t.file(other + "/L/both.txt", "older", stamp(0))
+                        t.file(other + "/L/deep/e.txt", "e", stamp(2))
+                        t.file("A/M/m.txt", "m", stamp(3))
+                        self.share_tree()
+                        os.chmod(t.path(locked + "/L"), 0o444)
+                        before = t.state(other + "/L")
+                        run = self.keldar_unprivileged("A", "B", *args, answers=answers, env=way)
+                        os.chmod(t.path(locked + "/L"), 0o755)
+                        self.assertEqual(run.code, 0, run)
+                        shown = "C:\\%s\\L" % locked
+                        self.assertEqual(run.out.count(skipping(shown, "Permission denied")), 1,
+                                         run)
+                        self.assertNotIn("\\L\\", run.out + run.err)
+                        self.assertTrue(run.out.endswith(verdict), run)
+                        self.assertEqual(t.state(other + "/L"), before)
+                        self.assertEqual(sorted(os.listdir(t.path(locked + "/L"))),
+                                         ["both.txt", "deep", "mine.txt"])
+                        self.assertEqual(os.listdir(t.path(locked + "/L/deep")), ["d.txt"])
+                        if "/i" not in args:
+                            self.assertEqual(t.read("B/M/m.txt"), b"m")
+
     def test_compare_only_counts_an_unreadable_side(self):
         for locked in ("A", "B"):
             with self.subTest(locked=locked):
