@@ -53,10 +53,15 @@ bool listing_shown() {
 }
 
 // A name that is left alone: warned about wherever the listing is shown, and
-// counted as a difference, since nothing can vouch that it is the same.
-void skip_name(std::string_view path, std::string_view reason) {
+// counted as a difference unless it stands alike on both sides.
+void leave_alone(std::string_view path, std::string_view reason, bool alike) {
   if (listing_shown()) warn_skipped(path, reason);
-  differs = 1;
+  if (!alike) differs = 1;
+}
+
+// A name left alone that nothing can vouch is the same on the other side.
+void skip_name(std::string_view path, std::string_view reason) {
+  leave_alone(path, reason, false);
 }
 
 std::string in_dir(const PathSpec& side, std::string_view name) {
@@ -65,9 +70,32 @@ std::string in_dir(const PathSpec& side, std::string_view name) {
   return path;
 }
 
-// Warns about the names of a walk that the host layer does not give out.
-void report_left_out(const PathSpec& side, const FindRecord& walk) {
-  for (const LeftOutName& left : walk.left_out) skip_name(in_dir(side, left.name), left.reason);
+// True when the host name stands alike in both directories: a link on each
+// side with the same target, or a file (or other entry that is no directory)
+// of the same size and host last-write time on each. A directory never is:
+// what it holds is not looked at.
+bool alike_on_both_sides(const PathSpec& side1, const PathSpec& side2, std::string_view host_name) {
+  HostEntry one;
+  HostEntry two;
+  if (!dos_read_host_entry(side1.drive + side1.dir, host_name, one) ||
+      !dos_read_host_entry(side2.drive + side2.dir, host_name, two) || one.kind != two.kind)
+    return false;
+  switch (one.kind) {
+    case HostEntry::Kind::link:
+      return one.link_target == two.link_target;
+    case HostEntry::Kind::file:
+    case HostEntry::Kind::other:
+      return one.size == two.size && one.mtime_ns == two.mtime_ns;
+    default:
+      return false;
+  }
+}
+
+// Warns about the names of a walk of `side` that the host layer does not
+// give out.
+void report_left_out(const PathSpec& side, const PathSpec& other, const FindRecord& walk) {
+  for (const LeftOutName& left : walk.left_out)
+    leave_alone(in_dir(side, left.name), left.reason, alike_on_both_sides(side, other, left.name));
 }
 
 bool is_directory(const FindRecord& rec) {
@@ -247,7 +275,7 @@ struct LookAheadHeld {
 bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
   LookAheadHeld side2_ahead(side2, dir2);
-  report_left_out(side1, search1);
+  report_left_out(side1, side2, search1);
   for (; found == 0; found = dos_find_next(search1)) {
     // "." and "..", and names hidden by their dot, are never paired.
     if (is_dot_name(search1.name)) {
@@ -267,7 +295,9 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       continue;
     }
     if (!partner.unusable.empty()) {
-      skip_name(entry1, partner.unusable);
+      leave_alone(
+          entry1, partner.unusable,
+          partner.unusable == PARTNER_TOO_LONG && alike_on_both_sides(side1, side2, search1.name));
       continue;
     }
     have2 = partner.found ? 1 : 0;
@@ -298,7 +328,7 @@ void trace_side2_dot(PathSpec& side1, PathSpec& side2, const FindRecord& walk) {
 bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   FindRecord walk;
   int found = dos_find_name(side2.full, walk);
-  report_left_out(side2, walk);
+  report_left_out(side2, side1, walk);
   for (; found == 0; found = dos_find_next(walk)) {
     if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") {
       if (dir1.state == DirState::missing) trace_side2_dot(side1, side2, walk);
@@ -309,7 +339,9 @@ bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
     if (partner.found) continue;  // paired in the first walk
     side2.entry = in_dir(side2, walk.name);
     if (!partner.unusable.empty()) {
-      skip_name(side2.entry, partner.unusable);
+      leave_alone(
+          side2.entry, partner.unusable,
+          partner.unusable == PARTNER_TOO_LONG && alike_on_both_sides(side1, side2, walk.name));
       continue;
     }
     // Removed since the walk began: nothing to pair.

@@ -15,8 +15,7 @@ int dos_dir_search_error(std::string_view dos_dir, std::string& reason) {
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
   int err = 0;
-  if (!dos_full_path(dos_dir, full) || !resolve_dos_dir(full, host, names, &held, &err))
-    return 0;
+  if (!dos_full_path(dos_dir, full) || !resolve_dos_dir(full, host, names, &held, &err)) return 0;
   if (names != nullptr) {
     // A lookup of "." inside it needs the right to search it (mode 444 lets
     // the names be listed, but no entry be read).

@@ -45,8 +45,8 @@ bool dos_read_host_entry(std::string_view dos_dir, std::string_view host_name, H
   bool read = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (read) {
     out.size = static_cast<std::uint64_t>(st.st_size);
-    out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                   st.st_mtim.tv_nsec;
+    out.mtime_ns =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     if (S_ISREG(st.st_mode)) {
       out.kind = HostEntry::Kind::file;
     } else if (S_ISDIR(st.st_mode)) {
