@@ -207,6 +207,15 @@ SideDir probe_directory(const PathSpec& side) {
   return dir;
 }
 
+// True when anything answers to the DOS path now (a name that is there only
+// in a spelling the host leaves out included).
+bool answers_to_name(const std::string& path) {
+  FindRecord rec;
+  bool answers = dos_find_first(path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty();
+  dos_find_close(rec);
+  return answers;
+}
+
 // Offers to create a side's missing directory. Returns false when this pair
 // of directories is to be left alone.
 bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
@@ -221,7 +230,13 @@ bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
     return false;
   copy_pool_settle();
   // Shown in upper case, but made with the spelling the user typed.
-  if (dos_make_dir(typed_spelling(path)) != 0) fatal("Cannot create directory '%s'", path.c_str());
+  if (dos_make_dir(typed_spelling(path)) != 0) {
+    if (!answers_to_name(path)) fatal("Cannot create directory '%s'", path.c_str());
+    // Made (or a file put in its place) by someone else while the question
+    // was open: what is there now is not this run's to fill.
+    show("\nWarning: %s changed during the run\n", path.c_str());
+    return false;
+  }
   dir.state = DirState::present;
   if (!run_options.prompting || window_output) show("\n ...directory %s created\n", path.c_str());
   return true;
@@ -356,6 +371,20 @@ bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   return report_walk_error(side2, walk);
 }
 
+// The longest directory path the descent can search: "\*.*" is added to it.
+constexpr std::size_t DESCENT_DIR_MAX = DOS_MAX_PATH - 4;
+
+// True when both directories of a subdirectory pair can be searched in DOS;
+// else the first that cannot (the walked side's first) is left alone.
+bool searchable_in_dos(const std::string& walked, const std::string& other) {
+  for (const std::string* dir : {&walked, &other}) {
+    if (dir->size() <= DESCENT_DIR_MAX) continue;
+    skip_name(*dir, "path too long for DOS");
+    return false;
+  }
+  return true;
+}
+
 bool on_descent_path(const std::vector<OpenDir>& open_dirs, const OpenDir& dir) {
   if (!dir.known) return false;
   for (const OpenDir& open : open_dirs)
@@ -412,7 +441,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
       skip_name(side1.entry, partner.unusable);
       continue;
     }
-    if (is_loop(side1.entry, side2.entry)) continue;
+    if (!searchable_in_dos(side1.entry, side2.entry) || is_loop(side1.entry, side2.entry)) continue;
     trace("Recursal %s in %s and %s in %s\n", walk.name, side1.entry.c_str(), walk.name,
           side2.entry.c_str());
     std::string dir1 = side1.entry;
@@ -434,7 +463,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
       skip_name(side2.entry, partner.unusable);
       continue;
     }
-    if (is_loop(side1.entry, side2.entry)) continue;
+    if (!searchable_in_dos(side2.entry, side1.entry) || is_loop(side1.entry, side2.entry)) continue;
     trace("New recursal %s, directories %s and %s\n", walk.name, side1.entry.c_str(),
           side2.entry.c_str());
     std::string dir1 = side1.entry;
