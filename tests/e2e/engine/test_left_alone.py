@@ -371,25 +371,25 @@ class TooLongDirectoryTest(SyncCase):
 
     def test_the_run_goes_on_past_a_directory_at_the_limit(self):
         t = self.tree
-        for length in (255, 256, 259, 260):
-            for args, verdict in ((("/s", "/y"), STILL_DIFFERENT), (("/s", "/i"), ARE_DIFFERENT)):
-                for way in COMMAND_WAYS:
-                    with self.subTest(length=length, args=args, way=way):
-                        self.reset_sides()
-                        # C:\A\ + 100 + \ + the rest: `length` characters.
-                        rel = "P" * 100 + "/" + "Q" * (length - 106)
-                        t.file("A/" + rel + "/f.txt", "f", stamp(1))
-                        t.file("A/Z/z.txt", "z", stamp(2))
-                        dos = "C:\\A\\" + rel.replace("/", "\\")
-                        self.assertEqual(len(dos), length)
-                        run = self.run_ok("A", "B", *args, env=way)
-                        warned = dos + "\\f.txt" if length == 255 else dos
-                        self.assertIn(skipping(warned, "path too long for DOS"), run.out)
-                        self.assertTrue(run.out.endswith(verdict), run)
-                        self.assertEqual(t.read("A/" + rel + "/f.txt"), b"f")
-                        if "/y" in args:
-                            self.assertEqual(t.read("B/Z/z.txt"), b"z")
-                        self.assertEqual(t.exists("B/" + rel), length == 255 and "/y" in args)
+        runs = ((("/s", "/y"), STILL_DIFFERENT), (("/s", "/i"), ARE_DIFFERENT))
+        for (side, other), length, (args, verdict), way in itertools.product(
+                (("A", "B"), ("B", "A")), (255, 256, 259, 260), runs, COMMAND_WAYS):
+            with self.subTest(side=side, length=length, args=args, way=way):
+                self.reset_sides()
+                # C:\A\ + 100 + \ + the rest: `length` characters.
+                rel = "P" * 100 + "/" + "Q" * (length - 106)
+                t.file(side + "/" + rel + "/f.txt", "f", stamp(1))
+                t.file(side + "/Z/z.txt", "z", stamp(2))
+                dos = "C:\\%s\\" % side + rel.replace("/", "\\")
+                self.assertEqual(len(dos), length)
+                run = self.run_ok("A", "B", *args, env=way)
+                warned = dos + "\\f.txt" if length == 255 else dos
+                self.assertIn(skipping(warned, "path too long for DOS"), run.out)
+                self.assertTrue(run.out.endswith(verdict), run)
+                self.assertEqual(t.read(side + "/" + rel + "/f.txt"), b"f")
+                if "/y" in args:
+                    self.assertEqual(t.read(other + "/Z/z.txt"), b"z")
+                self.assertEqual(t.exists(other + "/" + rel), length == 255 and "/y" in args)
 
 
 class ChangedDuringTheRunTest(SyncCase):
