@@ -199,8 +199,9 @@ SideDir probe_directory(const PathSpec& side) {
   dos_find_close(names);
   // Names that can be listed but not looked at (no right to search): none of
   // them could be paired, so the directory counts as one that cannot be read.
+  // Asked as the search above named it, so that its resolution is the one kept.
   std::string reason;
-  if (dir.state == DirState::present && dos_dir_search_error(dir.path, reason) != 0) {
+  if (dir.state == DirState::present && dos_dir_search_error(side.drive + side.dir, reason) != 0) {
     dir.state = DirState::unreadable;
     dir.reason = reason;
   }
