@@ -158,6 +158,14 @@ Partner partner_of(bool found, const FindRecord& rec, const SideDir& there, std:
   return partner;
 }
 
+// Leaves alone a name whose partner cannot be used. One whose path on the
+// other side is merely too long for DOS may still stand there alike.
+void leave_unpaired(std::string_view path, const Partner& partner, const PathSpec& side1,
+                    const PathSpec& side2, std::string_view host_name) {
+  leave_alone(path, partner.unusable,
+              partner.unusable == PARTNER_TOO_LONG && alike_on_both_sides(side1, side2, host_name));
+}
+
 // Looks one name up on the side whose directory is `there`, reading its
 // entry into rec.
 Partner look_up(const std::string& path, FindRecord& rec, const SideDir& there) {
@@ -172,6 +180,14 @@ Partner name_exists(const std::string& path, FindRecord& rec, const SideDir& the
   return partner_of(dos_find_name(path, rec) == 0, rec, there, path);
 }
 
+// True when anything answers to the DOS path now (a name that is there only
+// in a spelling the host leaves out included); `rec` keeps what was found.
+bool answers_to_name(const std::string& path, FindRecord& rec) {
+  bool answers = dos_find_first(path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty();
+  dos_find_close(rec);
+  return answers;
+}
+
 // Looks at a side's directory without changing anything. A directory that
 // cannot be read (or whose parent cannot be read) is told from one that is
 // not there: its names could not be paired, so nothing may be done for them.
@@ -181,9 +197,7 @@ SideDir probe_directory(const PathSpec& side) {
   if (side.dir != "\\") {
     dir.path.pop_back();
     FindRecord rec;
-    bool answers = dos_find_first(dir.path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty();
-    dos_find_close(rec);
-    if (!answers) {
+    if (!answers_to_name(dir.path, rec)) {
       dir.state = rec.error != 0 ? DirState::unreadable : DirState::missing;
       dir.reason = rec.error_text.empty() ? "cannot be read" : rec.error_text;
       return dir;
@@ -208,15 +222,6 @@ SideDir probe_directory(const PathSpec& side) {
   return dir;
 }
 
-// True when anything answers to the DOS path now (a name that is there only
-// in a spelling the host leaves out included).
-bool answers_to_name(const std::string& path) {
-  FindRecord rec;
-  bool answers = dos_find_first(path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty();
-  dos_find_close(rec);
-  return answers;
-}
-
 // Offers to create a side's missing directory. Returns false when this pair
 // of directories is to be left alone.
 bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
@@ -232,7 +237,8 @@ bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
   copy_pool_settle();
   // Shown in upper case, but made with the spelling the user typed.
   if (dos_make_dir(typed_spelling(path)) != 0) {
-    if (!answers_to_name(path)) fatal("Cannot create directory '%s'", path.c_str());
+    FindRecord now;
+    if (!answers_to_name(path, now)) fatal("Cannot create directory '%s'", path.c_str());
     // Made (or a file put in its place) by someone else while the question
     // was open: what is there now is not this run's to fill.
     show("\nWarning: %s changed during the run\n", path.c_str());
@@ -311,9 +317,7 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       continue;
     }
     if (!partner.unusable.empty()) {
-      leave_alone(
-          entry1, partner.unusable,
-          partner.unusable == PARTNER_TOO_LONG && alike_on_both_sides(side1, side2, search1.name));
+      leave_unpaired(entry1, partner, side1, side2, search1.name);
       continue;
     }
     have2 = partner.found ? 1 : 0;
@@ -355,9 +359,7 @@ bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
     if (partner.found) continue;  // paired in the first walk
     side2.entry = in_dir(side2, walk.name);
     if (!partner.unusable.empty()) {
-      leave_alone(
-          side2.entry, partner.unusable,
-          partner.unusable == PARTNER_TOO_LONG && alike_on_both_sides(side1, side2, walk.name));
+      leave_unpaired(side2.entry, partner, side1, side2, walk.name);
       continue;
     }
     // Removed since the walk began: nothing to pair.
