@@ -53,10 +53,15 @@ bool listing_shown() {
 }
 
 // A name that is left alone: warned about wherever the listing is shown, and
-// counted as a difference, since nothing can vouch that it is the same.
-void skip_name(std::string_view path, std::string_view reason) {
+// counted as a difference unless it stands alike on both sides.
+void leave_alone(std::string_view path, std::string_view reason, bool alike) {
   if (listing_shown()) warn_skipped(path, reason);
-  differs = 1;
+  if (!alike) differs = 1;
+}
+
+// A name left alone that nothing can vouch is the same on the other side.
+void skip_name(std::string_view path, std::string_view reason) {
+  leave_alone(path, reason, false);
 }
 
 std::string in_dir(const PathSpec& side, std::string_view name) {
@@ -65,9 +70,32 @@ std::string in_dir(const PathSpec& side, std::string_view name) {
   return path;
 }
 
-// Warns about the names of a walk that the host layer does not give out.
-void report_left_out(const PathSpec& side, const FindRecord& walk) {
-  for (const LeftOutName& left : walk.left_out) skip_name(in_dir(side, left.name), left.reason);
+// True when the host name stands alike in both directories: a link on each
+// side with the same target, or a file (or other entry that is no directory)
+// of the same size and host last-write time on each. A directory never is:
+// what it holds is not looked at.
+bool alike_on_both_sides(const PathSpec& side1, const PathSpec& side2, std::string_view host_name) {
+  HostEntry one;
+  HostEntry two;
+  if (!dos_read_host_entry(side1.drive + side1.dir, host_name, one) ||
+      !dos_read_host_entry(side2.drive + side2.dir, host_name, two) || one.kind != two.kind)
+    return false;
+  switch (one.kind) {
+    case HostEntry::Kind::link:
+      return one.link_target == two.link_target;
+    case HostEntry::Kind::file:
+    case HostEntry::Kind::other:
+      return one.size == two.size && one.mtime_ns == two.mtime_ns;
+    default:
+      return false;
+  }
+}
+
+// Warns about the names of a walk of `side` that the host layer does not
+// give out.
+void report_left_out(const PathSpec& side, const PathSpec& other, const FindRecord& walk) {
+  for (const LeftOutName& left : walk.left_out)
+    leave_alone(in_dir(side, left.name), left.reason, alike_on_both_sides(side, other, left.name));
 }
 
 bool is_directory(const FindRecord& rec) {
@@ -130,6 +158,14 @@ Partner partner_of(bool found, const FindRecord& rec, const SideDir& there, std:
   return partner;
 }
 
+// Leaves alone a name whose partner cannot be used. One whose path on the
+// other side is merely too long for DOS may still stand there alike.
+void leave_unpaired(std::string_view path, const Partner& partner, const PathSpec& side1,
+                    const PathSpec& side2, std::string_view host_name) {
+  leave_alone(path, partner.unusable,
+              partner.unusable == PARTNER_TOO_LONG && alike_on_both_sides(side1, side2, host_name));
+}
+
 // Looks one name up on the side whose directory is `there`, reading its
 // entry into rec.
 Partner look_up(const std::string& path, FindRecord& rec, const SideDir& there) {
@@ -144,6 +180,14 @@ Partner name_exists(const std::string& path, FindRecord& rec, const SideDir& the
   return partner_of(dos_find_name(path, rec) == 0, rec, there, path);
 }
 
+// True when anything answers to the DOS path now (a name that is there only
+// in a spelling the host leaves out included); `rec` keeps what was found.
+bool answers_to_name(const std::string& path, FindRecord& rec) {
+  bool answers = dos_find_first(path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty();
+  dos_find_close(rec);
+  return answers;
+}
+
 // Looks at a side's directory without changing anything. A directory that
 // cannot be read (or whose parent cannot be read) is told from one that is
 // not there: its names could not be paired, so nothing may be done for them.
@@ -153,9 +197,7 @@ SideDir probe_directory(const PathSpec& side) {
   if (side.dir != "\\") {
     dir.path.pop_back();
     FindRecord rec;
-    bool answers = dos_find_first(dir.path, ATTR_ALL_KINDS, rec) == 0 || !rec.left_out.empty();
-    dos_find_close(rec);
-    if (!answers) {
+    if (!answers_to_name(dir.path, rec)) {
       dir.state = rec.error != 0 ? DirState::unreadable : DirState::missing;
       dir.reason = rec.error_text.empty() ? "cannot be read" : rec.error_text;
       return dir;
@@ -169,6 +211,14 @@ SideDir probe_directory(const PathSpec& side) {
   for (const LeftOutName& left : names.left_out) dir.left_out.push_back(dos_name_key(left.name));
   std::sort(dir.left_out.begin(), dir.left_out.end());
   dos_find_close(names);
+  // Names that can be listed but not looked at (no right to search): none of
+  // them could be paired, so the directory counts as one that cannot be read.
+  // Asked as the search above named it, so that its resolution is the one kept.
+  std::string reason;
+  if (dir.state == DirState::present && dos_dir_search_error(side.drive + side.dir, reason) != 0) {
+    dir.state = DirState::unreadable;
+    dir.reason = reason;
+  }
   return dir;
 }
 
@@ -186,7 +236,14 @@ bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
     return false;
   copy_pool_settle();
   // Shown in upper case, but made with the spelling the user typed.
-  if (dos_make_dir(typed_spelling(path)) != 0) fatal("Cannot create directory '%s'", path.c_str());
+  if (dos_make_dir(typed_spelling(path)) != 0) {
+    FindRecord now;
+    if (!answers_to_name(path, now)) fatal("Cannot create directory '%s'", path.c_str());
+    // Made (or a file put in its place) by someone else while the question
+    // was open: what is there now is not this run's to fill.
+    show("\nWarning: %s changed during the run\n", path.c_str());
+    return false;
+  }
   dir.state = DirState::present;
   if (!run_options.prompting || window_output) show("\n ...directory %s created\n", path.c_str());
   return true;
@@ -209,11 +266,13 @@ void show_header(const PathSpec& side1, const PathSpec& side2) {
 }
 
 // A walk that stopped because its directory could not be read any more.
-void report_walk_error(const PathSpec& side, const FindRecord& walk) {
-  if (walk.error == 0) return;
+// Returns false then: the rest of the pair, and all below it, is left alone.
+bool report_walk_error(const PathSpec& side, const FindRecord& walk) {
+  if (walk.error == 0) return true;
   std::string path = side.drive + side.dir;
   if (path.size() > 3) path.pop_back();
   skip_name(path, walk.error_text);
+  return false;
 }
 
 // Hands a name that is only traced ("." and "..", hidden, system entries and
@@ -238,10 +297,10 @@ struct LookAheadHeld {
 
 // Every name of side 1, paired with side 2 by a direct search (side 2's
 // entries read ahead alongside).
-void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
+bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
   LookAheadHeld side2_ahead(side2, dir2);
-  report_left_out(side1, search1);
+  report_left_out(side1, side2, search1);
   for (; found == 0; found = dos_find_next(search1)) {
     // "." and "..", and names hidden by their dot, are never paired.
     if (is_dot_name(search1.name)) {
@@ -261,7 +320,7 @@ void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       continue;
     }
     if (!partner.unusable.empty()) {
-      skip_name(entry1, partner.unusable);
+      leave_unpaired(entry1, partner, side1, side2, search1.name);
       continue;
     }
     have2 = partner.found ? 1 : 0;
@@ -271,7 +330,7 @@ void walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
     have1 = 1;
     handle_entry(side1, side2);
   }
-  report_walk_error(side1, search1);
+  return report_walk_error(side1, search1);
 }
 
 // Side 2's "." and "..": paired with side 1's, unless side 1's directory is
@@ -289,10 +348,10 @@ void trace_side2_dot(PathSpec& side1, PathSpec& side2, const FindRecord& walk) {
 
 // The names of side 2 that side 1 does not have. Only their names are taken
 // from the walk: an entry is read once it shows to be missing on side 1.
-void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
+bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   FindRecord walk;
   int found = dos_find_name(side2.full, walk);
-  report_left_out(side2, walk);
+  report_left_out(side2, side1, walk);
   for (; found == 0; found = dos_find_next(walk)) {
     if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") {
       if (dir1.state == DirState::missing) trace_side2_dot(side1, side2, walk);
@@ -303,7 +362,7 @@ void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
     if (partner.found) continue;  // paired in the first walk
     side2.entry = in_dir(side2, walk.name);
     if (!partner.unusable.empty()) {
-      skip_name(side2.entry, partner.unusable);
+      leave_unpaired(side2.entry, partner, side1, side2, walk.name);
       continue;
     }
     // Removed since the walk began: nothing to pair.
@@ -315,7 +374,21 @@ void walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
     have2 = 1;
     handle_entry(side1, side2);
   }
-  report_walk_error(side2, walk);
+  return report_walk_error(side2, walk);
+}
+
+// The longest directory path the descent can search: "\*.*" is added to it.
+constexpr std::size_t DESCENT_DIR_MAX = DOS_MAX_PATH - 4;
+
+// True when both directories of a subdirectory pair can be searched in DOS;
+// else the first that cannot (the walked side's first) is left alone.
+bool searchable_in_dos(const std::string& walked, const std::string& other) {
+  for (const std::string* dir : {&walked, &other}) {
+    if (dir->size() <= DESCENT_DIR_MAX) continue;
+    skip_name(*dir, "path too long for DOS");
+    return false;
+  }
+  return true;
 }
 
 bool on_descent_path(const std::vector<OpenDir>& open_dirs, const OpenDir& dir) {
@@ -374,7 +447,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
       skip_name(side1.entry, partner.unusable);
       continue;
     }
-    if (is_loop(side1.entry, side2.entry)) continue;
+    if (!searchable_in_dos(side1.entry, side2.entry) || is_loop(side1.entry, side2.entry)) continue;
     trace("Recursal %s in %s and %s in %s\n", walk.name, side1.entry.c_str(), walk.name,
           side2.entry.c_str());
     std::string dir1 = side1.entry;
@@ -383,9 +456,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
     dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
     descend(dir1, dir2);
   }
-  report_walk_error(side1, walk);
-
-  if (!run_options.both_directions) return;
+  if (!report_walk_error(side1, walk) || !run_options.both_directions) return;
   for (int found = dos_find_first_dir(side2.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
@@ -398,7 +469,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
       skip_name(side2.entry, partner.unusable);
       continue;
     }
-    if (is_loop(side1.entry, side2.entry)) continue;
+    if (!searchable_in_dos(side2.entry, side1.entry) || is_loop(side1.entry, side2.entry)) continue;
     trace("New recursal %s, directories %s and %s\n", walk.name, side1.entry.c_str(),
           side2.entry.c_str());
     std::string dir1 = side1.entry;
@@ -443,8 +514,7 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  walk_side1(side1, side2, dir2);
-  walk_side2(side1, side2, dir1);
-  if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
+  if (walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1) && run_options.subdirs)
+    scan_subdirectories(side1, side2, dir1, dir2);
   copy_pool_settle();
 }

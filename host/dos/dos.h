@@ -162,6 +162,23 @@ bool dos_directory_id(std::string_view dir, DosDirId& id);
 // True when the directory is one of the directories above it on its own path
 // (a link loop: C:\A\LOOP pointing back to C:\A or C:\).
 bool dos_dir_on_own_path(std::string_view dir);
+// 0 when the entries of the directory can be read, not only its names (and
+// when it is not there); else the host error (EACCES for a directory that may
+// be listed but not searched), with the system's words for it in `reason`.
+int dos_dir_search_error(std::string_view dos_dir, std::string& reason);
+
+// What the host holds under one exact host name of a directory, taken as it
+// is (a link is not followed): for telling whether a name the listing leaves
+// out stands alike on both sides.
+struct HostEntry {
+  enum class Kind { none, file, directory, link, other };
+  Kind kind = Kind::none;
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;  // last-write time, nanoseconds since the epoch
+  std::string link_target;    // a link's text, as written
+};
+// False (kind none) when the directory or the name cannot be read or is not there.
+bool dos_read_host_entry(std::string_view dos_dir, std::string_view host_name, HostEntry& out);
 
 // ---------------------------------------------------------------------------
 // Files and directories.

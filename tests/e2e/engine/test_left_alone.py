@@ -8,8 +8,8 @@ import itertools
 import os
 import unittest
 
-from sync_support import (ARE_DIFFERENT, COMMAND_WAYS, STILL_DIFFERENT, SyncCase, copy_question,
-                          skipping, stamp)
+from sync_support import (ARE_DIFFERENT, ARE_SAME, COMMAND_WAYS, NOW_SAME, STILL_DIFFERENT,
+                          SyncCase, copy_question, skipping, stamp)
 
 MIXED = "a directory on one side, a file on the other"
 
@@ -80,6 +80,48 @@ class UnreadableDirectoryTest(SyncCase):
                     self.assertNotIn("There is no directory", run.err)
                     self.assertNotIn("copied", run.out)
                     self.assertEqual(self.tree.state(), before)
+
+    def test_a_directory_that_can_be_listed_but_not_searched_is_left_alone_whole(self):
+        """One side's L may be read (its names listed) but not searched
+        (mode 444). The pair is skipped once, nothing below it is copied,
+        erased or asked about on either side, and the run goes on with M."""
+        runs = [
+            (("/s", "/f", "/e", "/y"), "", STILL_DIFFERENT),
+            (("/s", "/y"), "", STILL_DIFFERENT),
+            (("/s", "/e"), "y" * 8, STILL_DIFFERENT),
+            (("/s", "/o", "/e", "/r"), "y" * 8, STILL_DIFFERENT),
+            (("/s", "/i"), "", ARE_DIFFERENT),
+        ]
+        for locked, other in (("A", "B"), ("B", "A")):
+            for args, answers, verdict in runs:
+                for way in COMMAND_WAYS:
+                    with self.subTest(locked=locked, args=args, way=way):
+                        self.reset_sides()
+                        t = self.tree
+                        t.file(locked + "/L/mine.txt", "mine", stamp(1))
+                        t.file(locked + "/L/both.txt", "newer", stamp(9))
+                        t.file(locked + "/L/deep/d.txt", "d", stamp(1))
+                        t.file(other + "/L/theirs_only.txt", "theirs", stamp(2))
+                        t.file(other + "/L/both.txt", "older", stamp(0))
+                        t.file(other + "/L/deep/e.txt", "e", stamp(2))
+                        t.file("A/M/m.txt", "m", stamp(3))
+                        self.share_tree()
+                        os.chmod(t.path(locked + "/L"), 0o444)
+                        before = t.state(other + "/L")
+                        run = self.keldar_unprivileged("A", "B", *args, answers=answers, env=way)
+                        os.chmod(t.path(locked + "/L"), 0o755)
+                        self.assertEqual(run.code, 0, run)
+                        shown = "C:\\%s\\L" % locked
+                        self.assertEqual(run.out.count(skipping(shown, "Permission denied")), 1,
+                                         run)
+                        self.assertNotIn("\\L\\", run.out + run.err)
+                        self.assertTrue(run.out.endswith(verdict), run)
+                        self.assertEqual(t.state(other + "/L"), before)
+                        self.assertEqual(sorted(os.listdir(t.path(locked + "/L"))),
+                                         ["both.txt", "deep", "mine.txt"])
+                        self.assertEqual(os.listdir(t.path(locked + "/L/deep")), ["d.txt"])
+                        if "/i" not in args:
+                            self.assertEqual(t.read("B/M/m.txt"), b"m")
 
     def test_compare_only_counts_an_unreadable_side(self):
         for locked in ("A", "B"):
@@ -179,6 +221,113 @@ class LeftOutNameTest(SyncCase):
                 self.assertEqual(self.tree.state(), before)
 
 
+class AlikeOnBothSidesTest(SyncCase):
+    """A name left alone stands on both sides alike (a link with the same
+    target on each; a name DOS cannot hold, a case twin or a long path with
+    the same kind, size and host last-write time): it is still warned about,
+    but it is no difference, so a tree holding it can end "the same"."""
+
+    DEEP = "L" * 100 + "/" + "M" * 96  # below A and B: a 60-character name is too long
+    LONG = "n" * 60 + ".txt"
+
+    def link(self, rel, target):
+        os.makedirs(self.tree.path(os.path.dirname(rel)), exist_ok=True)
+        os.symlink(target, self.tree.path(rel))
+
+    def ns(self, rel, ns):
+        os.utime(self.tree.path(rel), ns=(ns, ns))
+
+    def test_the_verdict_counts_only_names_that_differ(self):
+        t = self.tree
+        deep1, deep2 = "A/" + self.DEEP, "B/" + self.DEEP
+        base_ns = int(stamp(1)) * 10**9
+        # (case, make the trees, name warned about, paths to run on, alike)
+        cases = [
+            ("links with the same target",
+             lambda: (t.dir("shared"), self.link("A/d", "../shared"), self.link("B/d", "../shared")),
+             "d", None, True),
+            ("links with different targets",
+             lambda: (t.dir("shared"), t.dir("other"), self.link("A/d", "../shared"),
+                      self.link("B/d", "../other")), "d", None, False),
+            ("a link on one side",
+             lambda: (t.dir("shared"), self.link("A/d", "../shared")), "d", None, False),
+            ("a link against a directory",
+             lambda: (t.dir("shared"), self.link("A/d", "../shared"), t.dir("B/d")), "d", None,
+             False),
+            ("undosable name alike",
+             lambda: (t.file("A/bad:name.txt", "x", stamp(3)),
+                      t.file("B/bad:name.txt", "x", stamp(3))), "bad:name.txt", None, True),
+            ("undosable name, other size",
+             lambda: (t.file("A/bad:name.txt", "x", stamp(3)),
+                      t.file("B/bad:name.txt", "xy", stamp(3))), "bad:name.txt", None, False),
+            ("undosable name, other host time in the same DOS step",
+             lambda: (t.file("A/bad:name.txt", "x"), t.file("B/bad:name.txt", "x"),
+                      self.ns("A/bad:name.txt", base_ns), self.ns("B/bad:name.txt", base_ns + 1)),
+             "bad:name.txt", None, False),
+            ("undosable name on one side",
+             lambda: t.file("A/bad:name.txt", "x", stamp(3)), "bad:name.txt", None, False),
+            ("trailing dot alike",
+             lambda: (t.file("A/foo.", "x", stamp(3)), t.file("B/foo.", "x", stamp(3))), "foo.",
+             None, True),
+            ("undosable name, a file against a directory",
+             lambda: (t.file("A/bad:x", "", stamp(3)), t.dir("B/bad:x")), "bad:x", None, False),
+            ("undosable directory on both sides: what it holds is not known",
+             lambda: (t.file("A/bad:dir/f.txt", "x", stamp(3)), t.file("B/bad:dir/f.txt", "x",
+                                                                         stamp(3))),
+             "bad:dir", None, False),
+            ("case twins alike",
+             lambda: [t.file(side + "/" + n, n, stamp(3)) for side in "AB"
+                      for n in ("dup.txt", "DUP.TXT")], "DUP.TXT", None, True),
+            ("case twins, one of them other",
+             lambda: ([t.file(side + "/" + n, n, stamp(3)) for side in "AB"
+                       for n in ("dup.txt", "DUP.TXT")], t.file("B/dup.txt", "other", stamp(3))),
+             "DUP.TXT", None, False),
+            ("case twins on one side",
+             lambda: [t.file("A/" + n, n, stamp(3)) for n in ("dup.txt", "DUP.TXT")], "DUP.TXT",
+             None, False),
+            ("long paths alike",
+             lambda: (t.file(deep1 + "/" + self.LONG, "long", stamp(2)),
+                      t.file(deep2 + "/" + self.LONG, "long", stamp(2))), self.LONG, "deep",
+             True),
+            ("long paths, other time",
+             lambda: (t.file(deep1 + "/" + self.LONG, "long", stamp(2)),
+                      t.file(deep2 + "/" + self.LONG, "long", stamp(4))), self.LONG, "deep",
+             False),
+            ("a long path against a short one, alike",
+             lambda: (t.file(deep1 + "/" + self.LONG, "long", stamp(2)),
+                      t.file("B/" + self.LONG, "long", stamp(2))), self.LONG, "deep to short",
+             True),
+            ("a long path against a short one, other size",
+             lambda: (t.file(deep1 + "/" + self.LONG, "long", stamp(2)),
+                      t.file("B/" + self.LONG, "longer", stamp(2))), self.LONG, "deep to short",
+             False),
+            ("long path on one side",
+             lambda: (t.file(deep1 + "/" + self.LONG, "long", stamp(2)), t.dir(deep2)), self.LONG,
+             "deep", False),
+        ]
+        runs = [(("/i",), ARE_SAME, ARE_DIFFERENT), (("/s", "/i"), ARE_SAME, ARE_DIFFERENT),
+                (("/s", "/y"), NOW_SAME, STILL_DIFFERENT)]
+        for name, make, warned, paths, alike in cases:
+            for args, same, different in runs:
+                with self.subTest(name, args=args):
+                    self.reset_sides()
+                    for extra in ("shared", "other"):
+                        if t.exists(extra):
+                            os.rmdir(t.path(extra))
+                    make()
+                    before = t.state()
+                    if paths == "deep":
+                        sides = ["C:\\" + d.replace("/", "\\") for d in (deep1, deep2)]
+                    elif paths == "deep to short":
+                        sides = ["C:\\" + deep1.replace("/", "\\"), "B"]
+                    else:
+                        sides = ["A", "B"]
+                    run = self.run_ok(*sides, *args)
+                    self.assertIn("\\%s' (" % warned, run.out)
+                    self.assertTrue(run.out.endswith(same if alike else different), run)
+                    self.assertEqual(t.state(), before)
+
+
 class TooLongTest(SyncCase):
     """A name whose DOS path would pass 259 characters is left out with the
     warning, and the run goes on with the other names."""
@@ -212,6 +361,35 @@ class TooLongTest(SyncCase):
                 self.assertEqual(self.tree.read("B/ok.txt"), b"ok")
                 self.assertFalse(self.tree.exists("B/" + long_name))
                 self.assertTrue(run.out.endswith(STILL_DIFFERENT), run)
+
+
+class TooLongDirectoryTest(SyncCase):
+    """A directory whose DOS path is 255 to 260 characters long: at 255 its
+    names are too long, at 256 to 259 the directory itself cannot be searched
+    in DOS, at 260 it cannot be named. Each time the run warns, leaves it
+    alone and goes on with the next directory."""
+
+    def test_the_run_goes_on_past_a_directory_at_the_limit(self):
+        t = self.tree
+        runs = ((("/s", "/y"), STILL_DIFFERENT), (("/s", "/i"), ARE_DIFFERENT))
+        for (side, other), length, (args, verdict), way in itertools.product(
+                (("A", "B"), ("B", "A")), (255, 256, 259, 260), runs, COMMAND_WAYS):
+            with self.subTest(side=side, length=length, args=args, way=way):
+                self.reset_sides()
+                # C:\A\ + 100 + \ + the rest: `length` characters.
+                rel = "P" * 100 + "/" + "Q" * (length - 106)
+                t.file(side + "/" + rel + "/f.txt", "f", stamp(1))
+                t.file(side + "/Z/z.txt", "z", stamp(2))
+                dos = "C:\\%s\\" % side + rel.replace("/", "\\")
+                self.assertEqual(len(dos), length)
+                run = self.run_ok("A", "B", *args, env=way)
+                warned = dos + "\\f.txt" if length == 255 else dos
+                self.assertIn(skipping(warned, "path too long for DOS"), run.out)
+                self.assertTrue(run.out.endswith(verdict), run)
+                self.assertEqual(t.read(side + "/" + rel + "/f.txt"), b"f")
+                if "/y" in args:
+                    self.assertEqual(t.read(other + "/Z/z.txt"), b"z")
+                self.assertEqual(t.exists(other + "/" + rel), length == 255 and "/y" in args)
 
 
 class ChangedDuringTheRunTest(SyncCase):

@@ -6,8 +6,8 @@ import os
 import re
 import unittest
 
-from sync_support import (ARE_DIFFERENT, NOW_SAME, STILL_DIFFERENT, SyncCase, ask, copied,
-                          copy_question, header, line, stamp)
+from sync_support import (ARE_DIFFERENT, COMMAND_WAYS, NOW_SAME, STILL_DIFFERENT, SyncCase, ask,
+                          copied, copy_question, header, line, stamp)
 
 
 def create_question(path):
@@ -63,6 +63,38 @@ class MissingDirectoryTest(SyncCase):
                     ask(create_question(shown), "y") + "Cannot create directory '%s'\n\n" % shown),
                     run)
                 self.assertNotIn("one", run.out)
+
+    def test_a_directory_made_by_someone_else_while_asked_is_left_alone(self):
+        """The directory (or a file of its name) appears while the question
+        is open: the run warns, leaves it and what it holds alone, and goes
+        on with the next directory."""
+        t = self.tree
+        makers = [
+            ("a directory", lambda: t.file("B/sub/theirs.txt", "theirs", stamp(4))),
+            ("a file", lambda: t.file("B/sub", "a file", stamp(4))),
+        ]
+        for kind, make in makers:
+            for way in COMMAND_WAYS:
+                with self.subTest(kind, way=way):
+                    self.reset_sides()
+                    t.file("A/sub/f.txt", "f", stamp(1))
+                    t.file("A/zz/z.txt", "z", stamp(2))
+                    before = {}
+
+                    def change(make=make):
+                        make()
+                        before.update(t.state("B"))
+                    steps = [(create_question("C:\\B\\sub"), change, "yyyyyy")]
+                    run = self.keldar_changing("A", "B", "/s", steps=steps, env=way)
+                    self.assertEqual(run.code, 0, run)
+                    self.assertIn("\nWarning: C:\\B\\sub changed during the run\n", run.out)
+                    self.assertNotIn("Cannot create", run.err)
+                    self.assertNotIn("C:\\A\\sub\\f.txt", run.err)
+                    self.assertTrue(run.out.endswith(STILL_DIFFERENT), run)
+                    after = t.state("B")
+                    self.assertEqual(after.pop("zz/z.txt")[3], b"z")
+                    after.pop("zz")
+                    self.assertEqual(after, before)
 
     def test_a_side_that_is_not_there_is_never_the_same(self):
         """The only difference is a directory that is missing on one side,
