@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "dos_fixture.h"
+#include "host/dos/leftovers.h"
 #include "host/dos/dir_index.h"
 #include "host/dos/tree_guard.h"
 
@@ -469,7 +470,7 @@ TEST_F(DosTreeRoots, ReadingTheTreesRemovesTemporariesOfGoneCopies) {
   siginfo_t info{};
   ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
   auto temp = [](pid_t pid, const char* rest) {
-    return ".~keldar." + std::to_string(pid) + "." + rest;
+    return temporary_prefix(pid) + rest;
   };
   for (const char* dir : {"B/sub", "B", "outside"}) {
     make_file(std::string(dir) + "/" + temp(zombie, "0.a.txt.tmp"), "a");
