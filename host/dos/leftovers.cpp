@@ -129,6 +129,7 @@ bool remove_if_leftover(int dir, const char* name) {
 }
 
 void sweep_leftovers(int dir) {
+  if (!removal_on) return;  // and not marked as swept: a later run may
   struct stat self {};
   if (fstat(dir, &self) != 0) return;
   static std::vector<std::pair<dev_t, ino_t>> swept;
