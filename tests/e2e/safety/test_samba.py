@@ -166,6 +166,27 @@ class SambaTest(SafetyCase):
             self.assertEqual(contents(self.tree.path("A/ro.txt")), b"local")
             self.assertNotIn("R", self.samba_attributes("ro.txt"))
 
+    def test_erasing_leaves_hidden_system_and_read_only_files_of_a_share(self):
+        # Side 2 is the share; each of its files is missing on side 1.
+        self.put("hidden.txt", b"share's", "+h", OLD_NS)
+        self.put("system.txt", b"share's", "+s", OLD_NS)
+        self.put("ro.txt", b"share's", "+r", OLD_NS)
+        self.put("plain.txt", b"share's", "-a", OLD_NS)
+        write(self.tree.path("B/other.txt"), b"local", NEW_NS)
+        kept = ["hidden.txt", "other.txt", "ro.txt", "system.txt"]
+        for way in WAYS:
+            with self.subTest(run="/f /e /y", **way):
+                run = self.keldar_in(way, "B", "A", "/f", "/e", "/y")
+                self.assertEqual(run.returncode, 0, run)
+                self.assertIn(b"Skipping read-only file", run.stdout)
+                self.assertEqual(sorted(os.listdir(self.share)), kept)
+                for name in ("hidden.txt", "system.txt", "ro.txt"):
+                    self.assertEqual(contents(os.path.join(self.share, name)), b"share's")
+        with self.subTest(run="/f /e /y /r"):
+            run = self.keldar_in(WAYS[0], "B", "A", "/f", "/e", "/y", "/r")
+            self.assertEqual(run.returncode, 0, run)
+            self.assertEqual(sorted(os.listdir(self.share)), ["hidden.txt", "other.txt", "system.txt"])
+
 
 if __name__ == "__main__":
     unittest.main()
