@@ -54,9 +54,7 @@ class Leftovers : public ::testing::Test {
     for (auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
-  std::string temp(pid_t pid, const std::string& rest) {
-    return temporary_prefix(pid) + rest;
-  }
+  std::string temp(pid_t pid, const std::string& rest) { return temporary_prefix(pid) + rest; }
   // Leftovers of both processes, and names that only look alike.
   std::set<std::string> plant() {
     write(temp(gone_, "0.a.txt.tmp"), std::string(4096, 'a'));
