@@ -78,9 +78,10 @@ class SambaTest(SafetyCase):
   store dos attributes = yes
 """ % dict(dirs, port=self.port, share=self.share, share_name=SHARE))
         self.smbd_log = open(os.path.join(self.smb, "smbd.out"), "wb")
-        self.smbd = subprocess.Popen(["smbd", "--foreground", "--no-process-group", "-s", self.conf],
-                                     stdin=subprocess.DEVNULL, stdout=self.smbd_log,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
+        self.smbd = subprocess.Popen(
+            ["smbd", "--foreground", "--no-process-group", "-s", self.conf],
+            stdin=subprocess.DEVNULL, stdout=self.smbd_log, stderr=subprocess.STDOUT,
+            start_new_session=True)
         self.addCleanup(self.stop_smbd)
         deadline = time.monotonic() + 15
         while not listening(self.port):
@@ -185,7 +186,8 @@ class SambaTest(SafetyCase):
         with self.subTest(run="/f /e /y /r"):
             run = self.keldar_in(WAYS[0], "B", "A", "/f", "/e", "/y", "/r")
             self.assertEqual(run.returncode, 0, run)
-            self.assertEqual(sorted(os.listdir(self.share)), ["hidden.txt", "other.txt", "system.txt"])
+            self.assertEqual(sorted(os.listdir(self.share)),
+                             ["hidden.txt", "other.txt", "system.txt"])
 
 
 if __name__ == "__main__":
