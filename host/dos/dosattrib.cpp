@@ -55,8 +55,8 @@ bool parse_text(const char* data, std::size_t size, DosAttribValue& out) {
 bool parse_binary(const char* data, std::size_t size, DosAttribValue& out) {
   std::size_t at = 0;
   while (at < size && data[at] != '\0') ++at;
-  at += 1;              // the string's NUL
-  at = (at + 1) & ~1u;  // the version is 2-byte aligned
+  at += 1;                          // the string's NUL
+  at = (at + 1) & ~std::size_t{1};  // the version is 2-byte aligned
   if (at + 4 > size) return false;
   std::uint32_t version = u16_at(data, at);
   if (u16_at(data, at + 2) != version) return false;
