@@ -19,4 +19,12 @@ keldar_install() {
   $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
 }
 KELDAR_BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev)
-KELDAR_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3 tmux groff-base mandoc fusefat dosfstools fuse3)
+# What the tests need: unit tests, the end-to-end drivers, the terminal tests,
+# the manual page's lint, and the real file systems the safety tests mount.
+KELDAR_TEST_PACKAGES=(
+  googletest libgtest-dev libgmock-dev
+  python3 tmux
+  groff-base mandoc
+  fusefat dosfstools fuse3
+  samba smbclient
+)

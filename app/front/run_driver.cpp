@@ -57,6 +57,8 @@ void run_driver() {
   if (resolve_paths(path1, path2, p1, p2, message) != 0) fatal("%s", message.c_str());
   // Below the two directories nothing the run does may follow a link.
   dos_set_tree_roots(p1.drive + p1.dir, p2.drive + p2.dir);
+  // A run that only compares changes nothing, not even leftovers of copies.
+  dos_set_leftover_removal(!run_options.compare_only);
 
   RunOptions& o = run_options;
   if (o.show_differences && o.prompting && dos_search_path("FC.EXE").empty()) {

@@ -148,6 +148,10 @@ bool dos_host_path(std::string_view dos_path, std::string& host_out);
 // the path that leads to them may hold links. Also in effect for the commands
 // the run starts.
 void dos_set_tree_roots(std::string_view dir1, std::string_view dir2);
+// Whether reading the trees and copying may remove the temporary files that
+// this machine's copies, killed outright, left behind (on by default). Off for
+// a run that only compares: it changes nothing on disk.
+void dos_set_leftover_removal(bool on);
 
 // True when the two DOS paths name one directory (for the descent's loop check).
 bool dos_same_directory(std::string_view a, std::string_view b);

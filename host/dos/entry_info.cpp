@@ -14,46 +14,6 @@
 
 #include "host/dos/host_fs.h"
 
-std::uint8_t dosattrib_bits(const char* data, std::size_t size) {
-  constexpr std::uint8_t bits = ATTR_HIDDEN | ATTR_SYSTEM;
-  // Text form, also the leading string of Samba's binary form: "0x22".
-  std::size_t text_end = 0;
-  while (text_end < size && data[text_end] != '\0') ++text_end;
-  if (text_end > 2 && data[0] == '0' && (data[1] == 'x' || data[1] == 'X')) {
-    unsigned long value = 0;
-    bool digits = false;
-    for (std::size_t i = 2; i < text_end; ++i) {
-      char c = data[i];
-      int digit = (c >= '0' && c <= '9')   ? c - '0'
-                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                           : -1;
-      if (digit < 0) break;
-      value = (value << 4) | static_cast<unsigned>(digit);
-      digits = true;
-      if (value > 0xffff) break;
-    }
-    if (digits) return static_cast<std::uint8_t>(value & bits);
-  }
-  // Binary form without a usable text: after the string's NUL come the version
-  // (twice, 16 bits little-endian) and the version's record. Version 1 starts
-  // with the attributes; versions 3 to 5 with valid flags (bit 0: attributes
-  // valid) and then the attributes.
-  std::size_t at = text_end + 1;
-  auto u16 = [&](std::size_t off) {
-    return static_cast<unsigned>(static_cast<unsigned char>(data[off])) |
-           static_cast<unsigned>(static_cast<unsigned char>(data[off + 1])) << 8;
-  };
-  auto u32 = [&](std::size_t off) { return u16(off) | u16(off + 2) << 16; };
-  if (at + 4 > size) return 0;
-  unsigned version = u16(at);
-  std::size_t rec = at + 4;
-  if (version == 1 && rec + 4 <= size) return static_cast<std::uint8_t>(u32(rec) & bits);
-  if (version >= 3 && version <= 5 && rec + 8 <= size && (u32(rec) & 1))
-    return static_cast<std::uint8_t>(u32(rec + 4) & bits);
-  return 0;
-}
-
 namespace {
 
 // File systems (by device) that said they hold no extended attributes: their
@@ -105,7 +65,7 @@ ssize_t dosattrib_value(const std::string& host_path, const HeldDir* dir, const 
   return getxattr(host_path.c_str(), "user.DOSATTRIB", value, size);
 }
 
-// The hidden and system bits the entry's user.DOSATTRIB gives, if it has one.
+// The read-only, hidden and system bits the entry's user.DOSATTRIB gives, if it has one.
 std::uint8_t dosattrib_of(const std::string& host_path, const HeldDir* dir, const char* name,
                           dev_t dev) {
   WithoutXattrs& none = without_xattrs();
@@ -113,6 +73,11 @@ std::uint8_t dosattrib_of(const std::string& host_path, const HeldDir* dir, cons
   char value[256];
   ssize_t n = dosattrib_value(host_path, dir, name, value, sizeof value);
   if (n > 0) return dosattrib_bits(value, static_cast<std::size_t>(n));
+  if (n < 0 && errno == ERANGE) {  // a long value: version 2 holds a name
+    std::vector<char> whole(65536);
+    n = dosattrib_value(host_path, dir, name, whole.data(), whole.size());
+    return n > 0 ? dosattrib_bits(whole.data(), static_cast<std::size_t>(n)) : 0;
+  }
   if (n < 0 && errno == ENOTSUP) none.add(dev);
   return 0;
 }

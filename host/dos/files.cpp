@@ -53,10 +53,13 @@ void dos_make_writable(std::string_view path) {
   int fd = openat(parent.fd, parent.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     char proc_path[64];
     std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
-    chmod(proc_path, (st.st_mode & 07777) | S_IWUSR);
+    if (!(st.st_mode & S_IWUSR)) chmod(proc_path, (st.st_mode & 07777) | S_IWUSR);
+    // Read-only may stand in the DOS attributes as well; the mode first, since
+    // only a writable file's attributes can be written.
+    dosattrib_make_writable(proc_path);
   }
   close(fd);
 }

@@ -94,6 +94,20 @@ struct EntryInfo {
 bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out,
                 const HeldDir* dir = nullptr);
 
-// The hidden and system bits of a user.DOSATTRIB value (text "0x22" or Samba's
-// binary form); 0 when it cannot be read.
+// A user.DOSATTRIB value: the text form "0x22" (as Wine and DOSBox write it,
+// and Samba once did) or Samba's binary form, versions 1 to 5.
+struct DosAttribValue {
+  bool valid = false;        // it holds attributes
+  bool text = false;         // the text form
+  std::uint32_t attrib = 0;  // the DOS attribute bits
+  std::size_t offset = 0;    // text: the last hex digit; binary: the attribute word
+};
+DosAttribValue dosattrib_parse(const char* data, std::size_t size);
+// The read-only, hidden and system bits of a value; 0 when it cannot be read.
 std::uint8_t dosattrib_bits(const char* data, std::size_t size);
+// Clears the read-only bit in the value, keeping its form and every other bit.
+// False when the value gives no read-only bit.
+bool dosattrib_clear_readonly(std::string& value);
+// Clears the read-only bit of the user.DOSATTRIB of the file at `path`, if it
+// has one (Samba keeps read-only only there). The file must be writable.
+void dosattrib_make_writable(const char* path);

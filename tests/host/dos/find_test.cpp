@@ -164,8 +164,9 @@ TEST_F(DosFind, DosAttribExtendedAttributeAddsHiddenAndSystem) {
   // the attributes (04h system).
   const unsigned char blob[] = {'0', 'x', '4', 0, 3, 0, 3, 0, 1, 0, 0, 0, 4, 0, 0, 0};
   ASSERT_EQ(setxattr(host("x/blob").c_str(), "user.DOSATTRIB", blob, sizeof blob, 0), 0);
-  // The binary form without its text: version 1 starts with the attributes.
-  const unsigned char bare[] = {0, 1, 0, 1, 0, 0x06, 0, 0, 0};
+  // The binary form with an empty text, as Samba writes it: the NUL and a pad,
+  // version 1 (twice), a pad to 4, then the attributes.
+  const unsigned char bare[] = {0, 0, 1, 0, 1, 0, 0, 0, 0x06, 0, 0, 0};
   ASSERT_EQ(setxattr(host("x/archive").c_str(), "user.DOSATTRIB", bare, sizeof bare, 0), 0);
   FindRecord rec;
   ASSERT_TRUE(find_one("C:\\x\\text", rec));

@@ -14,6 +14,7 @@
 
 #include "dos_fixture.h"
 #include "host/dos/dir_index.h"
+#include "host/dos/leftovers.h"
 #include "host/dos/tree_guard.h"
 
 namespace {
@@ -468,9 +469,7 @@ TEST_F(DosTreeRoots, ReadingTheTreesRemovesTemporariesOfGoneCopies) {
   }
   siginfo_t info{};
   ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
-  auto temp = [](pid_t pid, const char* rest) {
-    return ".~keldar." + std::to_string(pid) + "." + rest;
-  };
+  auto temp = [](pid_t pid, const char* rest) { return temporary_prefix(pid) + rest; };
   for (const char* dir : {"B/sub", "B", "outside"}) {
     make_file(std::string(dir) + "/" + temp(zombie, "0.a.txt.tmp"), "a");
     make_file(std::string(dir) + "/" + temp(live, "0.b.txt.tmp"), "b");

@@ -15,6 +15,7 @@
 
 #include "host/dos/dos.h"
 #include "host/dos/file_copy_signals.h"
+#include "host/dos/leftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -53,9 +54,7 @@ class Leftovers : public ::testing::Test {
     for (auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
-  std::string temp(pid_t pid, const std::string& rest) {
-    return ".~keldar." + std::to_string(pid) + "." + rest;
-  }
+  std::string temp(pid_t pid, const std::string& rest) { return temporary_prefix(pid) + rest; }
   // Leftovers of both processes, and names that only look alike.
   std::set<std::string> plant() {
     write(temp(gone_, "0.a.txt.tmp"), std::string(4096, 'a'));
@@ -109,7 +108,7 @@ TEST_F(Leftovers, ACopyKilledOutrightIsCleanedUpByTheNextCopy) {
   pid_t pid = fork();
   if (pid == 0) _exit(dos_copy_file(path("big.dat"), path("target.dat")) == CopyStatus::ok ? 0 : 1);
   // Killed while its temporary file exists.
-  const std::string mine = ".~keldar." + std::to_string(pid) + ".";
+  const std::string mine = temporary_prefix(pid);
   bool seen = false;
   for (int i = 0; i < 200000 && !seen; ++i)
     for (auto& e : fs::directory_iterator(dir_))
