@@ -72,8 +72,8 @@ int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* inpu
   // SIGTERM, SIGHUP and SIGINT sent to the interpreter reach the pipe's
   // processes too; SIGQUIT is theirs alone.
   CommandWait waiting(PIPE_GRACE_MS);
-  struct sigaction ignore {
-  }, old_quit;
+  struct sigaction ignore {};
+  struct sigaction old_quit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGQUIT, &ignore, &old_quit);

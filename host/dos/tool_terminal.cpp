@@ -18,7 +18,9 @@ int tty_fd = -1;
 
 constexpr int CTRL_C = 3;
 
-void note_interrupt(int) {}
+// Installed for SIGINT while a key is awaited, so that the signal ends the
+// wait (the raw-mode guard tells the reader) instead of MORE.
+void interrupt_as_key(int) {}
 
 // Reads one byte, waiting at most `timeout_ms` (-1: for ever); -1 when none.
 // An interrupt that MORE goes on through reads as Ctrl+C.
@@ -60,9 +62,9 @@ int dos_tty_read_key() {
   raw.c_cc[VTIME] = 0;
   // While the key is awaited, the interrupt signal is Ctrl+C typed: it
   // ends the wait as the key does.
-  struct sigaction as_key {
-  }, before;
-  as_key.sa_handler = note_interrupt;
+  struct sigaction as_key {};
+  struct sigaction before {};
+  as_key.sa_handler = interrupt_as_key;
   sigemptyset(&as_key.sa_mask);
   sigaction(SIGINT, &as_key, &before);
   if (before.sa_handler == SIG_IGN) sigaction(SIGINT, &before, nullptr);
