@@ -83,11 +83,14 @@ int run_line(const std::string& line) {
 }
 
 // After a command: the terminal back to the windows, then its outcome. A
-// command ended by the break key (Ctrl+C at MORE) is the break's, not a
-// failure.
+// command ended by the break key (Ctrl+C at MORE, or XCOPY stopped by it) is
+// the break's, not a failure: it ends the program the default way in the
+// command mode, and goes to the break routine in the windowed mode.
 void end_command(const std::string& line, int status) {
+  bool broken = dos_take_command_break();
+  if (broken) dos_raise_interrupt();
   if (window_seams.command_end != nullptr) window_seams.command_end();
-  if (dos_take_command_break()) on_break();
+  if (broken) on_break();
   if (status != 0) fatal("Command '%s' failed", line.c_str());
 }
 

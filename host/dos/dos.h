@@ -334,3 +334,6 @@ void dos_tty_close();
 void dos_tty_size(int& rows, int& cols);
 // Ends the process as Ctrl+C would (the default action of SIGINT).
 [[noreturn]] void dos_end_by_interrupt();
+// Raises SIGINT for the program's own disposition: the default ends the
+// program as Ctrl+C would; a handler of its own sees it and it goes on.
+void dos_raise_interrupt();

@@ -156,6 +156,11 @@ bool dos_stream_is_terminal(std::FILE* stream) {
   return stream && isatty(fileno(stream));
 }
 
+void dos_raise_interrupt() {
+  std::fflush(nullptr);
+  raise(SIGINT);
+}
+
 void dos_end_by_interrupt() {
   std::fflush(nullptr);
   signal(SIGINT, SIG_DFL);

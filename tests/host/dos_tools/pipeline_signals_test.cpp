@@ -62,12 +62,14 @@ bool gone(pid_t pid) {
          (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
 }
 
+constexpr int BREAK_TOLD = 100;
+
 struct Case {
   const char* what;
   Stage stage;
   int sig;
   int ended_by;     // the signal that ends the interpreter, or 0
-  int exit_status;  // else its exit status
+  int exit_status;  // else its exit status (BREAK_TOLD added when the break is told)
 };
 
 const Case CASES[] = {
@@ -76,7 +78,8 @@ const Case CASES[] = {
     {"a process that ignores SIGTERM is ended after a moment", Stage::ignores_term, SIGTERM,
      SIGTERM, 0},
     {"SIGINT ends the pipe, and the interpreter the same way", Stage::waits, SIGINT, SIGINT, 0},
-    {"a process that handles SIGINT gives its own status", Stage::stops_at_interrupt, SIGINT, 0, 2},
+    {"a process that handles SIGINT gives its own status, and the break is told",
+     Stage::stops_at_interrupt, SIGINT, 0, BREAK_TOLD + 2},
 };
 
 }  // namespace
@@ -92,7 +95,9 @@ TEST(PipelineSignals, ASignalToTheInterpreterReachesThePipe) {
       DosProcessStage stage;
       Stage kind = c.stage;
       stage.internal = [kind]() { return run_stage(kind); };
-      _exit(dos_run_pipeline({stage}, nullptr, nullptr));
+      int status = dos_run_pipeline({stage}, nullptr, nullptr);
+      // Whether the caller is told that the break, not the command, failed.
+      _exit(status + (dos_take_command_break() ? BREAK_TOLD : 0));
     }
     close(ready_pipe[1]);
     pollfd ready{ready_pipe[0], POLLIN, 0};
