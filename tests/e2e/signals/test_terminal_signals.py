@@ -54,6 +54,7 @@ SITUATIONS = [
     ("question", ["C:\\A", "C:\\NEW"], None, None, CREATE_ASKED, "default"),
     ("windowed /B question", ["C:\\A", "C:\\NEW", "/w", "/b"], None, None, CREATE_ASKED,
      "message"),
+    ("windowed question", ["C:\\A", "C:\\NEW", "/w"], None, None, "ESC=Cancel", "form"),
 ]
 
 # What is done to the program there: a signal to it alone, or Ctrl+C typed.
@@ -203,7 +204,7 @@ class TerminalSignals(KeldarCase):
         self.run_table(SITUATIONS[2:4])
 
     def test_questions(self):
-        self.run_table(SITUATIONS[4:6])
+        self.run_table(SITUATIONS[4:7])
 
 
 if __name__ == "__main__":
