@@ -82,6 +82,18 @@ int run_line(const std::string& line) {
   return status;
 }
 
+// After a command: the terminal back to the windows, then its outcome. A
+// command ended by the break key (Ctrl+C at MORE, or XCOPY stopped by it) is
+// the break's, not a failure: it ends the program the default way in the
+// command mode, and goes to the break routine in the windowed mode.
+void end_command(const std::string& line, int status) {
+  bool broken = dos_take_command_break();
+  if (broken) dos_raise_interrupt();
+  if (window_seams.command_end != nullptr) window_seams.command_end();
+  if (broken) on_break();
+  if (status != 0) fatal("Command '%s' failed", line.c_str());
+}
+
 }  // namespace
 
 std::string trace_command(std::string_view format, std::initializer_list<std::string_view> paths) {
@@ -102,9 +114,7 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
   if (output_hold.settle != nullptr) output_hold.settle();
   std::string line = checked_line(format, paths);
   if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
-  int status = run_line(line);
-  if (window_seams.command_end != nullptr) window_seams.command_end();
-  if (status != 0) fatal("Command '%s' failed", line.c_str());
+  end_command(line, run_line(line));
 }
 
 void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
@@ -117,6 +127,5 @@ void run_command_direct(std::string_view format, std::initializer_list<std::stri
   // output before it).
   int status = run_in_process() ? direct() : -1;
   if (status < 0) status = run_line(line);
-  if (window_seams.command_end != nullptr) window_seams.command_end();
-  if (status != 0) fatal("Command '%s' failed", line.c_str());
+  end_command(line, status);
 }

@@ -5,6 +5,7 @@
 
 #include "app/front/format_text.h"
 #include "app/front/front.h"
+#include "app/front/prompt_line.h"
 #include "host/dos/dos.h"
 
 std::string format_va(const char* format, std::va_list args) {
@@ -27,6 +28,7 @@ std::string format_va(const char* format, std::va_list args) {
 }
 
 OutputHold output_hold;
+bool prompt_line_open = false;
 
 namespace {
 
@@ -62,6 +64,7 @@ void write_prompt(const std::string& text) {
   std::fflush(stdout);
   write_stream(stderr, text);
   std::fflush(stderr);
+  if (!text.empty()) prompt_line_open = text.back() != '\n';
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/front/format_text.h"
 #include "app/front/front.h"
+#include "app/front/prompt_line.h"
 #include "app/front/saved_place.h"
 #include "host/dos/dos.h"
 
@@ -37,6 +38,9 @@ namespace {
     window_output = 0;
   }
   std::fflush(stdout);
+  // A question left unanswered (a break at it) keeps its line.
+  if (prompt_line_open) std::fputs("\r\n", stderr);
+  prompt_line_open = false;
   std::fwrite(message.data(), 1, message.size(), stderr);
   if (!note.empty()) std::fwrite(note.data(), 1, note.size(), stderr);
   trace("%s", message.c_str());

@@ -327,6 +327,14 @@ struct DosProcessStage {
 // 127 when it could not be started).
 int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* input,
                      std::FILE* output);
+// While dos_run_pipeline and dos_run_command wait, SIGTERM, SIGHUP and SIGINT
+// sent to this process are passed on to the command's processes, which get a
+// moment to end (then they are killed); the terminal's mode is put back if
+// one of them ended by a signal; then SIGTERM or SIGHUP is raised again
+// here, and SIGINT where it ended one of them. True once after a command
+// whose process ended by the interrupt (Ctrl+C), or failed after it: the
+// break is the user's, not the command's failure.
+bool dos_take_command_break();
 // How many processes dos_run_pipeline has started in this process.
 unsigned long dos_process_count();
 // The host's null device opened with C stdio.
@@ -350,3 +358,6 @@ void dos_tty_close();
 void dos_tty_size(int& rows, int& cols);
 // Ends the process as Ctrl+C would (the default action of SIGINT).
 [[noreturn]] void dos_end_by_interrupt();
+// Raises SIGINT for the program's own disposition: the default ends the
+// program as Ctrl+C would; a handler of its own sees it and it goes on.
+void dos_raise_interrupt();

@@ -9,55 +9,11 @@
 
 #include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
+#include "host/dos/raw_key_guard.h"
 
 namespace {
 
 int pending_scan = -1;  // the scan code still owed after a 0
-
-// While a key is read in raw mode, a signal that ends the program (SIGTERM,
-// SIGHUP) first puts the terminal's mode back.
-termios raw_saved{};
-volatile sig_atomic_t raw_active = 0;
-constexpr int RESTORING_SIGNALS[] = {SIGTERM, SIGHUP};
-struct sigaction raw_previous[2];
-
-void restore_then_end(int sig) {
-  if (raw_active) tcsetattr(0, TCSANOW, &raw_saved);
-  raw_active = 0;
-  for (std::size_t k = 0; k < 2; ++k) {
-    if (RESTORING_SIGNALS[k] != sig) continue;
-    sigaction(sig, &raw_previous[k], nullptr);
-    raise(sig);  // the earlier disposition, once this handler returns
-  }
-}
-
-// Installs restore_then_end for the raw read; puts the earlier handlers back.
-class RawModeGuard {
- public:
-  explicit RawModeGuard(const termios& saved) {
-    raw_saved = saved;
-    struct sigaction sa {};
-    sa.sa_handler = restore_then_end;
-    sigemptyset(&sa.sa_mask);
-    for (std::size_t k = 0; k < 2; ++k) {
-      sigaction(RESTORING_SIGNALS[k], &sa, &raw_previous[k]);
-      if (raw_previous[k].sa_handler == SIG_IGN)
-        sigaction(RESTORING_SIGNALS[k], &raw_previous[k], nullptr);
-    }
-    raw_active = 1;
-  }
-  ~RawModeGuard() {
-    raw_active = 0;
-    for (std::size_t k = 0; k < 2; ++k) {
-      struct sigaction now {};
-      sigaction(RESTORING_SIGNALS[k], nullptr, &now);
-      if (now.sa_handler == restore_then_end)
-        sigaction(RESTORING_SIGNALS[k], &raw_previous[k], nullptr);
-    }
-  }
-  RawModeGuard(const RawModeGuard&) = delete;
-  RawModeGuard& operator=(const RawModeGuard&) = delete;
-};
 
 // Scan codes of the terminal's escape sequences (xterm, the Linux console).
 struct KeySequence {
@@ -74,14 +30,19 @@ constexpr KeySequence SEQUENCES[] = {
     {"[[A", 0x3B},  {"[[B", 0x3C},  {"[[C", 0x3D},  {"[[D", 0x3E},  {"[[E", 0x3F},
 };
 
-// One byte; -1 at the end of input or on an error.
-int read_byte(int timeout_ms) {
+constexpr int CTRL_C = 3;
+constexpr int INTERRUPTED = -2;
+
+// One byte; -1 at the end of input or on an error, INTERRUPTED when an
+// interrupt the program goes on through came while it was awaited.
+int read_byte(int timeout_ms, const RawKeyGuard* guard = nullptr) {
   if (timeout_ms >= 0) {
     pollfd p{0, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0) return -1;
   }
   unsigned char c = 0;
   for (;;) {
+    if (guard != nullptr && guard->interrupted()) return INTERRUPTED;
     ssize_t n = read(0, &c, 1);
     if (n == 1) return c;
     if (n < 0 && errno == EINTR) continue;
@@ -101,7 +62,8 @@ int signal_of(const termios& mode, int c) {
 int read_terminal_key() {
   termios saved{};
   if (tcgetattr(0, &saved) != 0) return read_byte(-1);
-  RawModeGuard guard(saved);
+  // A signal that ends the program first puts the terminal's mode back.
+  RawKeyGuard guard(0, saved);
   for (;;) {
     termios raw = saved;
     // The terminal's own signals are off while the key is read, so that the
@@ -111,7 +73,12 @@ int read_terminal_key() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(0, TCSANOW, &raw);
-    int c = read_byte(-1);
+    int c = read_byte(-1, &guard);
+    if (c == INTERRUPTED) {
+      // The interrupt signal the program handles reads as Ctrl+C typed.
+      tcsetattr(0, TCSANOW, &saved);
+      return CTRL_C;
+    }
     if (c == 27) {
       // A lone Esc is told from a sequence by a short wait for more bytes.
       std::string seq;

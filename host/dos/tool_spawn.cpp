@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos/child_wait.h"
 #include "host/dos/dos.h"
 #include "host/dos/file_copy_signals.h"
 
@@ -19,20 +20,8 @@ namespace {
 
 unsigned long processes_started = 0;
 
-// The pipe's processes while the interpreter waits for them: a signal that
-// ends the interpreter (SIGTERM, SIGHUP) ends them too, so that none goes on
-// alone.
-constexpr std::size_t MAX_FORWARDED = 64;
-volatile pid_t forward_to[MAX_FORWARDED];
-volatile sig_atomic_t forward_count = 0;
-volatile sig_atomic_t forwarded_signal = 0;
-
-void forward_signal(int sig) {
-  for (sig_atomic_t i = 0; i < forward_count; ++i) kill(forward_to[i], sig);
-  forwarded_signal = sig;
-}
-
-constexpr int FORWARDED_SIGNALS[] = {SIGTERM, SIGHUP};
+// How long the pipe's programs have to end once the interpreter is told to.
+constexpr int PIPE_GRACE_MS = 1000;
 
 int status_of(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -44,8 +33,6 @@ int status_of(int wait_status) {
 // stage runs; it never returns.
 [[noreturn]] void run_child(const DosProcessStage& stage, int in_fd, int out_fd,
                             const std::vector<int>& close_fds) {
-  // The child must not inherit the parent's choice to ignore Ctrl+C while it waits.
-  signal(SIGINT, SIG_DFL);
   signal(SIGQUIT, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   if (in_fd >= 0 && in_fd != 0) dup2(in_fd, 0);
@@ -82,7 +69,14 @@ int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* inpu
   std::fflush(nullptr);
   int first_in = input ? fileno(input) : 0;
   int last_out = output ? fileno(output) : 1;
-  std::vector<pid_t> pids;
+  // SIGTERM, SIGHUP and SIGINT sent to the interpreter reach the pipe's
+  // processes too; SIGQUIT is theirs alone.
+  CommandWait waiting(PIPE_GRACE_MS);
+  struct sigaction ignore {};
+  struct sigaction old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGQUIT, &ignore, &old_quit);
   std::vector<int> open_fds;  // pipe ends still held by the parent
   int next_in = first_in;
   int failed_status = -1;
@@ -99,14 +93,21 @@ int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* inpu
       open_fds.push_back(pipe_fds[1]);
     }
     std::vector<int> to_close = open_fds;
+    waiting.block();
     pid_t pid = fork();
-    if (pid == 0) run_child(stages[i], next_in, out_fd, to_close);
+    if (pid == 0) {
+      // The signals the interpreter passes on while it waits are the child's own.
+      command_wait_child_defaults();
+      waiting.unblock();
+      run_child(stages[i], next_in, out_fd, to_close);
+    }
+    if (pid > 0) waiting.add(pid);
+    waiting.unblock();
     if (pid < 0) {
       failed_status = 127;
       break;
     }
     ++processes_started;
-    pids.push_back(pid);
     // The parent keeps only the read end of the new pipe, for the next stage.
     if (next_in != first_in) {
       close(next_in);
@@ -119,51 +120,11 @@ int dos_run_pipeline(const std::vector<DosProcessStage>& stages, std::FILE* inpu
     next_in = pipe_fds[0];
   }
   for (int fd : open_fds) close(fd);
-  // Like a DOS interpreter, wait for the commands through a Ctrl+C: they see it
-  // themselves and end with their own status.
-  struct sigaction ignore, old_int, old_quit;
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ignore.sa_flags = 0;
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-  forward_count = 0;
-  forwarded_signal = 0;
-  std::size_t held = 0;
-  for (pid_t pid : pids)
-    if (held < MAX_FORWARDED) forward_to[held++] = pid;
-  forward_count = static_cast<sig_atomic_t>(held);
-  struct sigaction forward {};
-  forward.sa_handler = forward_signal;
-  sigemptyset(&forward.sa_mask);
-  for (int sig : FORWARDED_SIGNALS) sigaddset(&forward.sa_mask, sig);
-  struct sigaction old_forwarded[2];
-  for (std::size_t k = 0; k < 2; ++k) {
-    sigaction(FORWARDED_SIGNALS[k], &forward, &old_forwarded[k]);
-    // Ignored before: still ignored, and not passed on.
-    if (old_forwarded[k].sa_handler == SIG_IGN) sigaction(FORWARDED_SIGNALS[k], &old_forwarded[k], nullptr);
-  }
-  int last_status = 0;
-  bool interrupted = false;
-  for (std::size_t i = 0; i < pids.size(); ++i) {
-    int ws = 0;
-    while (waitpid(pids[i], &ws, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(ws) && WTERMSIG(ws) == SIGINT) interrupted = true;
-    if (i + 1 == pids.size()) last_status = status_of(ws);
-  }
-  forward_count = 0;
-  for (std::size_t k = 0; k < 2; ++k) sigaction(FORWARDED_SIGNALS[k], &old_forwarded[k], nullptr);
-  sigaction(SIGINT, &old_int, nullptr);
+  // Like a DOS interpreter, wait for the commands through a Ctrl+C: they see
+  // it themselves, and a command ended by it ends its caller the same way.
+  std::vector<int> statuses = waiting.wait();
+  int last_status = statuses.empty() ? 0 : status_of(statuses.back());
   sigaction(SIGQUIT, &old_quit, nullptr);
-  // The signal that ended the pipe's processes now ends the interpreter, as
-  // it would have at once.
-  if (int sig = forwarded_signal) {
-    forwarded_signal = 0;
-    raise(sig);
-  }
-  // A command ended by Ctrl+C ends its caller the same way, as the user meant.
-  if (interrupted && old_int.sa_handler == SIG_DFL) raise(SIGINT);
   if (failed_status >= 0) return failed_status;
   return last_status;
 }
@@ -193,6 +154,11 @@ std::string dos_self_host_path() {
 
 bool dos_stream_is_terminal(std::FILE* stream) {
   return stream && isatty(fileno(stream));
+}
+
+void dos_raise_interrupt() {
+  std::fflush(nullptr);
+  raise(SIGINT);
 }
 
 void dos_end_by_interrupt() {
