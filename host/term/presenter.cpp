@@ -198,6 +198,11 @@ void TerminalPresenter::enqueue(const TermInput& in) {
       if (!m.release || release_of_refused) return;
     }
   }
+  // Ctrl+C breaks at once: it waits behind no click and no backlog.
+  if (in.kind == TermInput::KEY && in.key == 0x0003) {
+    if (!pc_push_key(in.key)) inputs_.push_front(in);
+    return;
+  }
   // Moves one after another: only the last place counts.
   if (in.kind == TermInput::MOUSE && in.mouse.motion && !inputs_.empty()) {
     TermInput& last = inputs_.back();
