@@ -293,6 +293,8 @@ void TerminalPresenter::decode_pending(bool final) {
 }
 
 void TerminalPresenter::read_input() {
+  // A resize that came with the input decides what the input may do.
+  handle_signals();
   char buffer[4096];
   long n = tty_read(buffer, sizeof buffer);
   if (n < 0) terminal_lost();
