@@ -52,6 +52,7 @@ class Order(InputCase):
         self.tree.file("A/ONE.TXT", "one\r\n", mtime=stamp(1))
         self.tree.file("A/THREE.TXT", "three\r\n", mtime=stamp(2))
         self.tree.file("A/TWO.TXT", "two\r\n", mtime=stamp(3))
+        self.tree.file("A/X.TXT", "x\r\n", mtime=stamp(4))
         self.tree.dir("B")
 
     def test_a_key_typed_before_a_click_answers_first(self):
@@ -65,8 +66,10 @@ class Order(InputCase):
         self.literal("n" + sgr_click(12, 22))
         self.wait_for("Copy C:\\A\\TWO.TXT", "the third question")
         self.assertEqual(os.listdir(self.tree.path("B")), ["THREE.TXT"])
-        self.keys("Escape")
-        self.form_shown()
+        # The other way round: the click answers the third, "n" the fourth.
+        self.literal(sgr_click(12, 22) + "n")
+        self.wait_for("still different", "the verdict")
+        self.assertEqual(sorted(os.listdir(self.tree.path("B"))), ["THREE.TXT", "TWO.TXT"])
 
     def test_letters_typed_before_a_click_stay_in_their_field(self):
         self.start()
