@@ -3,6 +3,8 @@
 - idle at the form: processor time and bytes written while the form waits,
   beside a run that leaves at once;
 - one character typed into a field: the bytes of its screen update;
+- 200 Down keys and F9 written at once, beside one Down key and F9: the time
+  until the documentation shows;
 - a /i /s run over 10,000 files into the results window, beside the same run
   in the command mode with its output to a file.
 
@@ -39,6 +41,23 @@ def form_run(keldar, root, env, idle_seconds, typed=""):
         os.write(fd, ch.encode())
         per_key.append(len(read_for(fd, 0.3)))
     return leave(pid, fd), len(idle), per_key
+
+
+def focus_moves(keldar, root, env, count):
+    """Wall time from writing count Down keys and F9 at once to the
+    documentation on the screen: every focus move is handled first."""
+    pid, fd = start(keldar, [], root, env)
+    read_for(fd, 10, b"Esc=Exit")
+    read_for(fd, 0.5)
+    started = time.monotonic()
+    os.write(fd, b"\x1b[B" * count + b"\x1b[20~")
+    read_for(fd, 30, b"Introduction")
+    wall = time.monotonic() - started
+    read_for(fd, 0.2)
+    os.write(fd, b"\x1b")
+    read_for(fd, 5, b"F10=Go")
+    leave(pid, fd)
+    return wall
 
 
 def windowed_listing(keldar, root, env):
@@ -80,6 +99,12 @@ def main():
         print("idle: %.2f%% of one core" % (100.0 * (idle_cpu - at_once_cpu) / seconds))
         print("bytes per character typed into a field: %s (mean %.1f)"
               % (" ".join(str(n) for n in per_key), sum(per_key) / len(per_key)))
+
+        one_move = focus_moves(keldar, root, env, 1)
+        moves = focus_moves(keldar, root, env, 200)
+        print("%-48s %12s %12s" % ("Down keys, then F9, written at once", "1", "200"))
+        print("%-48s %12.3f %12.3f" % ("wall time to the documentation (s)", one_move, moves))
+        print("200 focus moves: %.3f s beyond the one (target 0.2 s)" % (moves - one_move))
 
         for side in ("A", "B"):
             for d in range(10):

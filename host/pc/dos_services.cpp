@@ -15,6 +15,7 @@ bool key_ready() {
 // The next byte of console input; the caller knows one is there.
 std::uint8_t take_byte() {
   Machine& m = machine();
+  ++m.inputs_taken;
   if (m.pending_scan != 0) {
     const std::uint8_t scan = m.pending_scan;
     m.pending_scan = 0;
@@ -90,15 +91,23 @@ bool pc_push_key(std::uint16_t code) {
 }
 
 std::size_t pc_keys_pending() {
-  return machine().keys.size();
+  const Machine& m = machine();
+  return m.keys.size() + (m.pending_scan != 0 ? 1 : 0);
+}
+
+bool pc_mouse_events_pending() {
+  const MouseDriverState& s = machine().mouse;
+  for (int b = 0; b < 3; ++b)
+    if (s.press_count[b] != 0 || s.release_count[b] != 0) return true;
+  return false;
 }
 
 bool pc_input_pending() {
-  const Machine& m = machine();
-  if (key_ready()) return true;
-  for (int b = 0; b < 3; ++b)
-    if (m.mouse.press_count[b] != 0 || m.mouse.release_count[b] != 0) return true;
-  return false;
+  return key_ready() || pc_mouse_events_pending();
+}
+
+std::uint64_t pc_inputs_taken() {
+  return machine().inputs_taken;
 }
 
 void dos_services(RegisterBlock& r) {

@@ -42,6 +42,7 @@ void pc_reset(const PcConfig& config) {
   m.interrupts_enabled = true;
   m.keys.clear();
   m.pending_scan = 0;
+  m.inputs_taken = 0;
   m.elapsed_ms = 0;
   m.ticks_run = 0;
   m.ticks_pending = 0;

@@ -65,7 +65,8 @@ struct Machine {
   bool blink = true;
 
   std::deque<std::uint16_t> keys;
-  std::uint8_t pending_scan = 0;  // second byte of an extended key, 0 if none
+  std::uint8_t pending_scan = 0;   // second byte of an extended key, 0 if none
+  std::uint64_t inputs_taken = 0;  // console bytes and mouse counts the program took
 
   MouseDriverState mouse;
 

@@ -38,6 +38,7 @@ void press_info(RegisterBlock& r, bool press) {
     return;
   }
   r.bx = counts[b];
+  if (counts[b] != 0) ++machine().inputs_taken;
   counts[b] = 0;
   r.cx = static_cast<std::uint16_t>(press ? s.press_x[b] : s.release_x[b]);
   r.dx = static_cast<std::uint16_t>(press ? s.press_y[b] : s.release_y[b]);

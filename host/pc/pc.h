@@ -352,10 +352,21 @@ bool pc_push_key(std::uint16_t code);
 // library turns them into scrolling of the window under the pointer.
 constexpr std::uint16_t PC_KEY_WHEEL_UP = 0xB100;
 constexpr std::uint16_t PC_KEY_WHEEL_DOWN = 0xB200;
+// The key a front end gives for a character typed that code page 437 cannot
+// hold (a CJK character, say). No PC keyboard sends it; an input field rings
+// the bell on it, so that the character is not lost without a sign.
+constexpr std::uint16_t PC_KEY_NO_GLYPH = 0xB300;
+// Keys in the type-ahead buffer, the second byte of an extended key counted.
 std::size_t pc_keys_pending();
 // Input the program has not taken yet: keys (or the second byte of an
 // extended key), or mouse presses and releases not yet asked for.
 bool pc_input_pending();
+// Mouse presses and releases the program has not asked for yet.
+bool pc_mouse_events_pending();
+// How many pieces of input the program has taken since reset (bytes of
+// console input, and press or release counts read from the mouse driver): a
+// front end tells by it whether the program is taking the input it was given.
+std::uint64_t pc_inputs_taken();
 
 // The mouse, in mouse units (the range is PcDisplay::mouse_width/height).
 // Positions are clamped to the limits the program set. A button change counts

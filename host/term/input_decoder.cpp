@@ -3,50 +3,15 @@
 // more (returning 0), or takes the bytes as something to ignore.
 #include <cctype>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "host/term/pc_keys.h"
 #include "host/term/term.h"
 
 namespace {
 
 constexpr char ESC = '\x1b';
-
-// An extended key's scan codes: plain (and with Shift), with Ctrl, with Alt.
-struct ExtendedKey {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr ExtendedKey KEY_HOME = {0x47, 0x47, 0x77, 0x97};
-constexpr ExtendedKey KEY_UP = {0x48, 0x48, 0x8D, 0x98};
-constexpr ExtendedKey KEY_PGUP = {0x49, 0x49, 0x84, 0x99};
-constexpr ExtendedKey KEY_LEFT = {0x4B, 0x4B, 0x73, 0x9B};
-constexpr ExtendedKey KEY_RIGHT = {0x4D, 0x4D, 0x74, 0x9D};
-constexpr ExtendedKey KEY_END = {0x4F, 0x4F, 0x75, 0x9F};
-constexpr ExtendedKey KEY_DOWN = {0x50, 0x50, 0x91, 0xA0};
-constexpr ExtendedKey KEY_PGDN = {0x51, 0x51, 0x76, 0xA1};
-constexpr ExtendedKey KEY_INS = {0x52, 0x52, 0x92, 0xA2};
-constexpr ExtendedKey KEY_DEL = {0x53, 0x53, 0x93, 0xA3};
-constexpr ExtendedKey KEY_F11 = {0x85, 0x87, 0x89, 0x8B};
-constexpr ExtendedKey KEY_F12 = {0x86, 0x88, 0x8A, 0x8C};
-
-ExtendedKey function_key(int n) {  // F1 to F10
-  return {static_cast<std::uint8_t>(0x3B + n - 1), static_cast<std::uint8_t>(0x54 + n - 1),
-          static_cast<std::uint8_t>(0x5E + n - 1), static_cast<std::uint8_t>(0x68 + n - 1)};
-}
-
-// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
-std::uint16_t extended_code(const ExtendedKey& key, int modifier) {
-  int bits = modifier > 1 ? modifier - 1 : 0;
-  std::uint8_t scan = key.plain;
-  if (bits & 4) {
-    scan = key.ctrl;
-  } else if (bits & 2) {
-    scan = key.alt;
-  } else if (bits & 1) {
-    scan = key.shift;
-  }
-  return static_cast<std::uint16_t>(scan << 8);
-}
 
 std::size_t key(TermInput& out, std::uint16_t code, std::size_t length) {
   out.kind = TermInput::KEY;
@@ -139,7 +104,7 @@ std::size_t decode_utf8(std::string_view b, bool final, TermInput& out) {
     cp = (cp << 6) | (next & 0x3F);
   }
   int ch = term_cp437_from_unicode(cp);
-  if (ch < 0) return ignored(out, length);
+  if (ch < 0) return key(out, TERM_KEY_NO_GLYPH, length);
   return key(out, static_cast<std::uint16_t>(ch), length);
 }
 
@@ -320,15 +285,57 @@ std::size_t decode_ss3(std::string_view b, bool final, TermInput& out) {
   return ignored(out, i + 1);
 }
 
+// A mouse report's start: never taken for a key the terminal names.
+bool mouse_report_start(std::string_view b) {
+  return b.size() >= 3 && b[0] == ESC && b[1] == '[' && (b[2] == '<' || b[2] == 'M');
+}
+
+// The terminal's own sequences: the longest that the bytes start with. Asks
+// for more (0) while the bytes are the start of one of them and more may come;
+// a miss leaves the bytes to the built-in table.
+std::size_t decode_named(std::string_view b, bool final, const TermKeyTable& keys, TermInput& out) {
+  std::size_t best = 0;
+  std::uint16_t best_key = 0;
+  bool longer_possible = false;
+  for (const TermKeySequence& k : keys) {
+    if (b.size() >= k.bytes.size()) {
+      if (k.bytes.size() > best && b.substr(0, k.bytes.size()) == k.bytes) {
+        best = k.bytes.size();
+        best_key = k.key;
+      }
+    } else if (std::string_view(k.bytes).substr(0, b.size()) == b) {
+      longer_possible = true;
+    }
+  }
+  if (longer_possible && !final) return 0;
+  if (best == 0) return std::string_view::npos;
+  return key(out, best_key, best);
+}
+
+TermKeyTable installed_keys;
+
 }  // namespace
 
+void term_set_key_table(TermKeyTable table) {
+  installed_keys = std::move(table);
+}
+
 std::size_t term_decode_input(std::string_view b, bool final, TermInput& out) {
+  return term_decode_input(b, final, out, installed_keys);
+}
+
+std::size_t term_decode_input(std::string_view b, bool final, TermInput& out,
+                              const TermKeyTable& keys) {
   out = TermInput{};
   if (b.empty()) return 0;
   unsigned char first = static_cast<unsigned char>(b[0]);
   if (first != ESC) {
     if (first >= 0x80) return decode_utf8(b, final, out);
     return key(out, plain_code(first), 1);
+  }
+  if (!keys.empty() && !mouse_report_start(b)) {
+    std::size_t used = decode_named(b, final, keys, out);
+    if (used != std::string_view::npos) return used;
   }
   if (b.size() == 1) return final ? key(out, TERM_KEY_ESC, 1) : 0;
   unsigned char second = static_cast<unsigned char>(b[1]);

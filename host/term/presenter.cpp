@@ -23,14 +23,26 @@ constexpr std::uint64_t BUSY_REFRESH_MS = 100;
 // wakes the processor a fifth as often.
 constexpr std::uint64_t IDLE_AFTER_MS = 1000;
 constexpr unsigned IDLE_WAIT_MS = 25;
-constexpr std::size_t KEY_BACKLOG_LIMIT = 65536;
+// Input read from the terminal but not yet given to the machine (a paste
+// beyond the 64 keys of the type-ahead buffer, a click behind keys).
+constexpr std::size_t INPUT_BACKLOG_LIMIT = 65536;
+// A key that follows a click waits until the program has asked the mouse
+// driver for the click, so that it cannot be read first; a program that does
+// not read the mouse meanwhile gets the key after this long all the same.
+constexpr std::uint64_t KEY_BEHIND_CLICK_MS = 100;
+// While the program has input to take, a poll that finds nothing new returns
+// at once, this many times in a row without the program taking any; then it
+// waits as usual (a loop that waits for something else never spins).
+constexpr int QUICK_RETURNS = 16;
+static_assert(TERM_KEY_NO_GLYPH == PC_KEY_NO_GLYPH);
 
 class TerminalPresenter : public PcFrontEnd {
  public:
   void start() {
     suspended_ = false;
     pending_.clear();
-    key_backlog_.clear();
+    inputs_.clear();
+    mouse_used_ = false;
     read_size();
     writer_ = TermScreenWriter(80, 25);
     clear_needed_ = true;
@@ -76,10 +88,16 @@ class TerminalPresenter : public PcFrontEnd {
     }
   }
   void handle_signals();
+  void take_arrived_input();
   void read_input();
-  bool decode_pending(bool final);
-  void feed(const TermInput& in);
-  void push_key(std::uint16_t key);
+  void decode_pending(bool final);
+  void enqueue(const TermInput& in);
+  void enqueue_key(std::uint16_t key);
+  void release_inputs();
+  void apply_mouse(const TermMouseReport& report);
+  bool quick_return();
+  void screen_size(int& columns, int& rows) const;
+  bool too_small() const;
   void show_size_message(int need_columns, int need_rows);
   [[noreturn]] void terminal_lost();
 
@@ -87,7 +105,12 @@ class TerminalPresenter : public PcFrontEnd {
   std::vector<std::uint16_t> cells_;
   std::string out_;
   std::string pending_;  // bytes read but not yet decoded
-  std::deque<std::uint16_t> key_backlog_;
+  // Keys and mouse reports in the order they arrived, not yet given to the
+  // machine.
+  std::deque<TermInput> inputs_;
+  std::uint64_t click_given_ms_ = 0;  // when the last press or release went to the driver
+  std::uint64_t inputs_taken_ = 0;    // the machine's count at the last quick return
+  int quick_returns_ = 0;
   std::uint64_t pending_since_ = 0;
   std::uint64_t last_refresh_ms_ = 0;
   std::uint32_t changes_ = 0;
@@ -99,7 +122,11 @@ class TerminalPresenter : public PcFrontEnd {
   bool showing_message_ = false;
   bool suspended_ = false;
   bool dropped_press_[3] = {false, false, false};  // by terminal button
+  bool refused_press_[3] = {false, false, false};  // dropped while the terminal was too small
   bool pointer_settled_ = false;  // the pointer was shown at the last settled refresh
+  // The pointer is shown only once the mouse was used: before, it stands
+  // wherever the driver put it, over some box of the form.
+  bool mouse_used_ = false;
 };
 
 TerminalPresenter presenter;
@@ -114,7 +141,7 @@ void TerminalPresenter::terminal_lost() {
 }
 
 void TerminalPresenter::handle_signals() {
-  if (tty_take_interrupt()) push_key(0x0003);  // as Ctrl+C
+  if (tty_take_interrupt()) enqueue_key(0x0003);  // as Ctrl+C
   if (tty_take_continued() && !suspended_) {
     // Back from a stop: the shell may have changed the modes meanwhile.
     tty_leave();
@@ -129,28 +156,97 @@ void TerminalPresenter::handle_signals() {
   }
 }
 
-void TerminalPresenter::push_key(std::uint16_t key) {
-  // Keys beyond the 64 of the type-ahead buffer (a paste) wait here, in order.
-  if (!key_backlog_.empty() || !pc_push_key(key)) {
-    if (key_backlog_.size() < KEY_BACKLOG_LIMIT) key_backlog_.push_back(key);
+void TerminalPresenter::screen_size(int& columns, int& rows) const {
+  const PcDisplay display = pc_display();
+  const bool text = display.kind == PcDisplayKind::text;
+  columns = text && display.columns > 0 ? display.columns : 80;
+  rows = text && display.rows > 0 ? display.rows : 25;
+}
+
+bool TerminalPresenter::too_small() const {
+  int columns = 0, rows = 0;
+  screen_size(columns, rows);
+  return term_columns_ < columns || term_rows_ < rows;
+}
+
+void TerminalPresenter::enqueue_key(std::uint16_t key) {
+  TermInput in;
+  in.kind = TermInput::KEY;
+  in.key = key;
+  enqueue(in);
+}
+
+void TerminalPresenter::enqueue(const TermInput& in) {
+  if (in.kind != TermInput::KEY && in.kind != TermInput::MOUSE) return;
+  if (too_small()) {
+    // The screen cannot be seen: nothing typed or clicked acts on it, and each
+    // key or click says so with a bell. Ctrl+C still breaks, and a button
+    // held from before may still be let go.
+    if (in.kind == TermInput::KEY && in.key != 0x0003) {
+      bell();
+      return;
+    }
+    if (in.kind == TermInput::MOUSE) {
+      const TermMouseReport& m = in.mouse;
+      if (m.press && m.button < 3) {
+        refused_press_[m.button] = true;
+        bell();
+        return;
+      }
+      const bool release_of_refused = m.release && m.button < 3 && refused_press_[m.button];
+      if (m.button < 3) refused_press_[m.button] = false;
+      if (!m.release || release_of_refused) return;
+    }
+  }
+  // Ctrl+C breaks at once: it waits behind no click and no backlog.
+  if (in.kind == TermInput::KEY && in.key == 0x0003) {
+    if (!pc_push_key(in.key)) inputs_.push_front(in);
+    return;
+  }
+  // Moves one after another: only the last place counts.
+  if (in.kind == TermInput::MOUSE && in.mouse.motion && !inputs_.empty()) {
+    TermInput& last = inputs_.back();
+    if (last.kind == TermInput::MOUSE && last.mouse.motion &&
+        last.mouse.button == in.mouse.button) {
+      last = in;
+      return;
+    }
+  }
+  if (inputs_.size() < INPUT_BACKLOG_LIMIT) inputs_.push_back(in);
+}
+
+void TerminalPresenter::release_inputs() {
+  // Keys and mouse reports reach the machine in the order they arrived: a
+  // mouse report waits until the program has taken every key before it (the
+  // window library asks the mouse before the keyboard), and a key waits, for
+  // a while, until the program has asked for the click before it.
+  while (!inputs_.empty()) {
+    const TermInput& in = inputs_.front();
+    if (in.kind == TermInput::KEY) {
+      if (in.key != 0x0003 && pc_mouse_events_pending() &&
+          tty_now_ms() - click_given_ms_ < KEY_BEHIND_CLICK_MS) {
+        break;
+      }
+      if (!pc_push_key(in.key)) break;  // the type-ahead buffer is full
+    } else {
+      if (pc_keys_pending() > 0) break;
+      apply_mouse(in.mouse);
+    }
+    inputs_.pop_front();
   }
 }
 
-void TerminalPresenter::feed(const TermInput& in) {
-  if (in.kind == TermInput::KEY) {
-    push_key(in.key);
-    return;
-  }
-  if (in.kind != TermInput::MOUSE) return;
+void TerminalPresenter::apply_mouse(const TermMouseReport& report) {
   // The wheel: buttons 0 and 1 are a notch up and down (2 and 3 sideways).
-  if (in.mouse.wheel && in.mouse.button > 1) return;
+  if (report.wheel && report.button > 1) return;
+  mouse_used_ = true;
   PcDisplay display = pc_display();
   int columns = display.columns > 0 ? display.columns : 80;
   int rows = display.rows > 0 ? display.rows : 25;
   int unit_x = display.mouse_width / columns > 0 ? display.mouse_width / columns : 8;
   int unit_y = display.mouse_height / rows > 0 ? display.mouse_height / rows : 8;
-  int column = in.mouse.column < columns ? in.mouse.column : columns - 1;
-  int row = in.mouse.row < rows ? in.mouse.row : rows - 1;
+  int column = report.column < columns ? report.column : columns - 1;
+  int row = report.row < rows ? report.row : rows - 1;
   const int x = column * unit_x, y = row * unit_y;
   // A press where the program keeps the pointer out (its confined area) is
   // not moved onto the edge of that area: it is dropped, with its release.
@@ -158,29 +254,30 @@ void TerminalPresenter::feed(const TermInput& in) {
   const bool outside = x < limits.x_min || x > limits.x_max || y < limits.y_min || y > limits.y_max;
   pc_mouse_move(x, y);
   dirty_ = true;  // the pointer is drawn by the presenter
-  if (in.mouse.wheel) {
-    push_key(in.mouse.button == 0 ? PC_KEY_WHEEL_UP : PC_KEY_WHEEL_DOWN);
+  if (report.wheel) {
+    pc_push_key(report.button == 0 ? PC_KEY_WHEEL_UP : PC_KEY_WHEEL_DOWN);
     return;
   }
   // Terminal buttons 0 left, 1 middle, 2 right; the driver's 0 left, 1 right, 2 middle.
   static constexpr int PC_BUTTON[3] = {0, 2, 1};
-  if (in.mouse.press && in.mouse.button < 3) {
-    dropped_press_[in.mouse.button] = outside;
-    if (!outside) pc_mouse_button(PC_BUTTON[in.mouse.button], true);
+  if (report.press && report.button < 3) {
+    dropped_press_[report.button] = outside;
+    if (!outside) pc_mouse_button(PC_BUTTON[report.button], true);
+    click_given_ms_ = tty_now_ms();
   }
-  if (in.mouse.release) {
-    if (in.mouse.button < 3) {
-      if (!dropped_press_[in.mouse.button]) pc_mouse_button(PC_BUTTON[in.mouse.button], false);
-      dropped_press_[in.mouse.button] = false;
+  if (report.release) {
+    if (report.button < 3) {
+      if (!dropped_press_[report.button]) pc_mouse_button(PC_BUTTON[report.button], false);
+      dropped_press_[report.button] = false;
     } else {
       pc_mouse_set_buttons(0);  // the old encoding does not say which
       dropped_press_[0] = dropped_press_[1] = dropped_press_[2] = false;
     }
+    click_given_ms_ = tty_now_ms();
   }
 }
 
-bool TerminalPresenter::decode_pending(bool final) {
-  bool fed = false;
+void TerminalPresenter::decode_pending(bool final) {
   std::size_t at = 0;
   while (at < pending_.size()) {
     TermInput in;
@@ -189,15 +286,15 @@ bool TerminalPresenter::decode_pending(bool final) {
       if (!final) break;
       used = 1;
     }
-    feed(in);
-    fed = fed || in.kind == TermInput::KEY || in.kind == TermInput::MOUSE;
+    enqueue(in);
     at += used;
   }
   pending_.erase(0, at);
-  return fed;
 }
 
 void TerminalPresenter::read_input() {
+  // A resize that came with the input decides what the input may do.
+  handle_signals();
   char buffer[4096];
   long n = tty_read(buffer, sizeof buffer);
   if (n < 0) terminal_lost();
@@ -208,6 +305,39 @@ void TerminalPresenter::read_input() {
   decode_pending(false);
 }
 
+// What has arrived from the terminal by now, without waiting for more.
+void TerminalPresenter::take_arrived_input() {
+  for (int round = 0; round < 4; ++round) {
+    const TtyWait woke = tty_wait(0);
+    if (woke == TtyWait::lost) terminal_lost();
+    if (woke == TtyWait::timeout) break;
+    if (woke == TtyWait::signal) {
+      handle_signals();
+      continue;
+    }
+    read_input();
+    break;
+  }
+  if (!pending_.empty() && tty_now_ms() >= pending_since_ + TERM_ESC_TIMEOUT_MS) {
+    decode_pending(true);
+  }
+}
+
+// The program has input to take: return at once, without bringing the
+// screen up to date, unless it has polled many times in a row without taking
+// any.
+bool TerminalPresenter::quick_return() {
+  if (!pc_input_pending()) return false;
+  const std::uint64_t taken = pc_inputs_taken();
+  if (taken != inputs_taken_) {
+    inputs_taken_ = taken;
+    quick_returns_ = 0;
+  }
+  if (quick_returns_ >= QUICK_RETURNS) return false;
+  ++quick_returns_;
+  return true;
+}
+
 void TerminalPresenter::wait_input(unsigned max_ms) {
   ++stats.waits;
   if (suspended_) {
@@ -216,15 +346,14 @@ void TerminalPresenter::wait_input(unsigned max_ms) {
     return;
   }
   handle_signals();
+  // Every key that has arrived is handled before the screen is next brought
+  // up to date: a burst of keys (a paste, key repeat) costs one update.
+  take_arrived_input();
+  release_inputs();
+  if (quick_return()) return;
   if (dirty_ || clear_needed_) refresh();
-  bool moved = false;
-  while (!key_backlog_.empty() && pc_push_key(key_backlog_.front())) {
-    key_backlog_.pop_front();
-    moved = true;
-  }
-  if (moved) return;  // the program has keys to read
   std::uint64_t now = tty_now_ms();
-  if (busy_ || !pending_.empty()) {
+  if (busy_ || !pending_.empty() || !inputs_.empty()) {
     last_activity_ms_ = now;
     busy_ = false;
   }
@@ -233,11 +362,7 @@ void TerminalPresenter::wait_input(unsigned max_ms) {
   if (!pending_.empty()) {
     // The start of a sequence: wait for its rest no longer than the Esc timeout.
     std::uint64_t deadline = pending_since_ + TERM_ESC_TIMEOUT_MS;
-    if (now >= deadline) {
-      decode_pending(true);
-      return;
-    }
-    if (deadline - now < static_cast<std::uint64_t>(timeout)) {
+    if (deadline > now && deadline - now < static_cast<std::uint64_t>(timeout)) {
       timeout = static_cast<int>(deadline - now);
     }
   }
@@ -256,7 +381,8 @@ void TerminalPresenter::wait_input(unsigned max_ms) {
       }
       break;
   }
-  if (dirty_ || clear_needed_) refresh();
+  release_inputs();
+  if (!pc_input_pending() && (dirty_ || clear_needed_)) refresh();
 }
 
 void TerminalPresenter::show_size_message(int need_columns, int need_rows) {
@@ -288,8 +414,8 @@ void TerminalPresenter::refresh(bool settled) {
   dirty_ = false;
   PcDisplay display = pc_display();
   bool text = display.kind == PcDisplayKind::text;
-  int columns = text && display.columns > 0 ? display.columns : 80;
-  int rows = text && display.rows > 0 ? display.rows : 25;
+  int columns = 0, rows = 0;
+  screen_size(columns, rows);
   if (columns != writer_.columns() || rows != writer_.rows()) {
     writer_ = TermScreenWriter(columns, rows);
     clear_needed_ = true;
@@ -325,7 +451,7 @@ void TerminalPresenter::refresh(bool settled) {
   // The mouse pointer, where the driver shows it: the cell's colours inverted.
   PcMouseState mouse = pc_mouse_state();
   if (settled) pointer_settled_ = mouse.present && mouse.visibility == 0;
-  if (text && mouse.present && pointer_settled_) {
+  if (text && mouse.present && pointer_settled_ && mouse_used_) {
     int unit_x = display.mouse_width / columns > 0 ? display.mouse_width / columns : 8;
     int unit_y = display.mouse_height / rows > 0 ? display.mouse_height / rows : 8;
     int column = mouse.x / unit_x;
@@ -388,6 +514,8 @@ std::string term_size_message(int columns, int rows, int need_columns, int need_
 bool term_start(std::string& error) {
   if (active) return true;
   if (!tty_open(error)) return false;
+  // The keys as the terminal in use sends them, before the built-in table.
+  term_set_key_table(term_terminfo_key_table());
   tty_enter();
   active = true;
   presenter.stats = TermStats{};

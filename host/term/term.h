@@ -114,6 +114,9 @@ constexpr std::uint16_t TERM_KEY_PGDN = 0x5100;
 constexpr std::uint16_t TERM_KEY_INS = 0x5200;
 constexpr std::uint16_t TERM_KEY_DEL = 0x5300;
 constexpr std::uint16_t TERM_KEY_BACKTAB = 0x0F00;
+// A character typed that code page 437 has no glyph for (the emulated PC's
+// PC_KEY_NO_GLYPH).
+constexpr std::uint16_t TERM_KEY_NO_GLYPH = 0xB300;
 
 // One mouse report of the terminal (SGR encoding, or the older X10 one).
 struct TermMouseReport {
@@ -133,12 +136,38 @@ struct TermInput {
   TermMouseReport mouse;
 };
 
+// The key sequences that the terminal's terminfo entry names (kcbt, kf1 to
+// kf12, khome, kend, kich1, kdch1, kpp, knp, the arrows, and their shifted and
+// modified variants). They are decoded as terminfo says, before the built-in
+// table: the Linux console's Shift+Tab is ESC TAB, not Alt+Tab.
+struct TermKeySequence {
+  std::string bytes;
+  std::uint16_t key = 0;
+};
+using TermKeyTable = std::vector<TermKeySequence>;
+// A terminal's string capability by its terminfo name, or nullptr where it has
+// none.
+using TermCapabilityLookup = const char* (*)(const char* name);
+// The table from a terminal's capabilities. Only sequences that start with
+// Esc and cannot be taken for a mouse report are kept; where two keys send the
+// same sequence, the first named wins.
+TermKeyTable term_key_table(TermCapabilityLookup capability);
+// The table of the terminal in use ($TERM), read through terminfo; empty when
+// terminfo does not know the terminal.
+TermKeyTable term_terminfo_key_table();
+// The table that term_decode_input uses without one given (the presenter
+// installs the terminal's at start); empty at first.
+void term_set_key_table(TermKeyTable table);
+
 // Decodes one item from the start of `bytes`. Returns the number of bytes the
 // item used, or 0 when the bytes are the beginning of a longer sequence and
 // more may come. With `final` set (no more bytes arrived within the Esc
 // timeout) it never asks for more: a lone Esc is the Esc key, and the start of
 // an unfinished sequence is taken as Esc followed by ordinary keys.
 std::size_t term_decode_input(std::string_view bytes, bool final, TermInput& out);
+// The same with the terminal's own sequences in `keys`.
+std::size_t term_decode_input(std::string_view bytes, bool final, TermInput& out,
+                              const TermKeyTable& keys);
 
 // How long the decoder waits for the rest of a sequence before taking an Esc as
 // the Esc key, in milliseconds.

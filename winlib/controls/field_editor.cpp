@@ -409,6 +409,10 @@ int field_edit(Window* window, int column, int row, InputField* field, int* key)
       nav = mouse(e, &event);
     } else if (help_key_field(code, field->help_topic)) {
       continue;
+    } else if (code == PC_KEY_NO_GLYPH) {
+      // A character the code page cannot hold is never lost without a sign.
+      menu_bell();
+      continue;
     } else if (code < 256 && align_on_literal(e, code)) {
       continue;
     } else {

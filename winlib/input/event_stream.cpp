@@ -5,11 +5,13 @@
 namespace {
 
 // Waits for the next event; with `dispatch` a mouse event taken by a region
-// is not returned.
+// is not returned. Keys and mouse events come back in the order they were
+// queued: a key read ahead (by a check for the break key, say) goes before a
+// click that came after it.
 int wait_event(InputEvent* event, bool dispatch) {
   for (;;) {
     mouse_poll();
-    if (mouse_take_event(event)) {
+    if (!key_queued_first() && mouse_take_event(event)) {
       if (!dispatch || !region_dispatch(event)) return event->code;
     }
     // Every empty poll lets the front end wait a little: no spinning.

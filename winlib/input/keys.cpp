@@ -5,6 +5,14 @@
 KeyQueue key_queue;
 
 namespace {
+std::uint32_t input_order = 0;
+}  // namespace
+
+std::uint32_t next_input_order() {
+  return ++input_order;
+}
+
+namespace {
 
 // One byte of console input without waiting (function 06h, DL = FFh), or -1
 // when no key is there. An empty poll lets the front end wait briefly.
@@ -47,12 +55,15 @@ int key_queue_append(int key) {
     return -1;
   }
   q.keys[q.tail] = static_cast<std::uint16_t>(key);
+  q.order[q.tail] = next_input_order();
   q.tail = (q.tail + 1) % KEY_QUEUE_SIZE;
   if (q.tail == q.head) q.full = true;
   return 0;
 }
 
-int key_unget(int key) {
+namespace {
+
+int put_back(int key, std::uint32_t order) {
   begin_operation(OP_KEY_UNGET);
   KeyQueue& q = key_queue;
   if (q.full) {
@@ -61,8 +72,15 @@ int key_unget(int key) {
   }
   q.head = (q.head + KEY_QUEUE_SIZE - 1) % KEY_QUEUE_SIZE;
   q.keys[q.head] = static_cast<std::uint16_t>(key);
+  q.order[q.head] = order;
   if (q.head == q.tail) q.full = true;
   return 0;
+}
+
+}  // namespace
+
+int key_unget(int key) {
+  return put_back(key, 0);
 }
 
 int key_queue_take() {
@@ -123,9 +141,10 @@ bool wheel_turn(int key) {
 int key_poll() {
   // Queued keys get their hot-key turn first; those taken are dropped.
   while (!key_queue_empty()) {
+    const std::uint32_t order = key_queue.order[key_queue.head];
     const int key = key_queue_take();
     if (!hotkey_dispatch(key)) {
-      key_unget(key);
+      put_back(key, order);  // it keeps its place among the mouse events
       return 1;
     }
   }

@@ -16,6 +16,7 @@ int buttons_present() {
 
 void advance_tail() {
   MouseQueue& q = mouse_queue;
+  q.order[q.tail] = next_input_order();
   q.tail = (q.tail + 1) % MOUSE_QUEUE_SIZE;
   if (q.tail == q.head) q.full = true;
 }
@@ -83,6 +84,7 @@ int mouse_unget_event(InputEvent* event) {
   if (event == nullptr || q.full) return -1;
   q.head = (q.head + MOUSE_QUEUE_SIZE - 1) % MOUSE_QUEUE_SIZE;
   q.events[q.head] = *event;
+  q.order[q.head] = 0;
   if (q.head == q.tail) q.full = true;
   return event->code;
 }

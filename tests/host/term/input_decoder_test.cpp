@@ -102,7 +102,7 @@ TEST(InputDecoder, KeySequencesOfXtermTmuxAndTheLinuxConsole) {
       {"Esc then F1", "\x1b\x1bOP", {0x001B, 0x3B00}},
       {"UTF-8 e acute", "\xc3\xa9", {0x0082}},
       {"UTF-8 box line", "\xe2\x94\x80", {0x00C4}},
-      {"UTF-8 without a PC glyph", "\xe4\xb8\xad", {}},
+      {"UTF-8 without a PC glyph", "\xe4\xb8\xad", {0xB300}},
       {"bad UTF-8 lead",
        "\xff"
        "a",

@@ -420,6 +420,12 @@ class TermcheckTest(unittest.TestCase):
         self.assertNotIn("too small", tmux.text())
         tmux.resize(79, 25)
         tmux.wait_for(lambda: "too small: 79 x 25" in tmux.text(), "the message again")
+        # Keys do nothing while the message is up: termcheck goes on.
+        tmux.keys("Escape", "Escape")
+        time.sleep(0.3)
+        tmux.resize(80, 25)
+        self.wait_for_line(0, "KELDAR terminal check")
+        self.assertIsNone(self.after_status())
         self.finish()
 
 

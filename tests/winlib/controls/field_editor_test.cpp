@@ -319,6 +319,14 @@ TEST_F(FieldEditor, RefusedCharactersRingOrCallHelpAsSet) {
   EXPECT_EQ(helps, 2) << "no help with setting 29 off";
 }
 
+TEST_F(FieldEditor, ACharacterTheCodePageCannotHoldRingsOnceAndChangesNothing) {
+  // Rung whatever setting 28 says: the character would be lost without a sign.
+  // The cursor stays on the first position, where the c then goes.
+  EXPECT_EQ(edit("___", nullptr, "ab", 0, {PC_KEY_NO_GLYPH, PC_KEY_NO_GLYPH, 'c', 13}).value,
+            "cb ");
+  EXPECT_EQ(front.bells(), 2u);
+}
+
 TEST_F(FieldEditor, APressOnTheFieldMovesTheCursor) {
   mouse_on();
   InputField* f = field_create("F: ", "____");
