@@ -59,7 +59,7 @@ class Order(InputCase):
         self.start()
         self.form_shown()
         self.type_paths("\\A", "\\B")
-        self.wait_for("In full: C:\\b\\*.*", "the paths")
+        self.wait_for("In full: C:\\B\\*.*", "the paths")
         self.keys("F10")
         self.wait_for("Copy C:\\A\\ONE.TXT", "the first question")
         # "n" for the first question, then a click on Yes for the second.
@@ -94,7 +94,7 @@ class SmallTerminal(InputCase):
         self.start()
         self.form_shown()
         self.type_paths("\\A", "\\B")
-        self.wait_for("In full: C:\\b\\*.*", "the paths")
+        self.wait_for("In full: C:\\B\\*.*", "the paths")
         self.term.resize(60, 20)
         self.wait_for("The terminal is too small", "the size message")
         self.capture_output()
