@@ -19,4 +19,4 @@ keldar_install() {
   $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
 }
 KELDAR_BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev)
-KELDAR_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3 tmux groff-base fusefat dosfstools fuse3)
+KELDAR_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3 tmux groff-base fusefat dosfstools fuse3 bindfs exfat-fuse exfatprogs sshfs openssh-server openssh-client)
