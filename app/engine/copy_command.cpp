@@ -109,7 +109,8 @@ bool entry_still_as_listed(const std::string& path, const FindRecord* listed, En
 }  // namespace
 
 bool pair_still_as_listed(const PathSpec& first, const FindRecord* first_listed,
-                          const PathSpec& second, const FindRecord* second_listed, PairNow* now) {
+                          const PathSpec& second, const FindRecord* second_listed,
+                          PairNow* now) {
   for (auto [side, listed] : {std::pair{&first, first_listed}, std::pair{&second, second_listed}}) {
     EntryNow* found = now == nullptr ? nullptr : side == &first ? &now->first : &now->second;
     if (entry_still_as_listed(side->entry, listed, found)) continue;

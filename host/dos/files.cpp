@@ -84,7 +84,8 @@ int dos_erase_file(std::string_view path) {
   if (!open_parent(path, parent)) return -1;
   struct stat st {};
   // A file or a link; never a directory.
-  if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+  if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(st.st_mode))
     return -1;
   int erased = unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0 : -1;
   dir_index_note_change(parent.fd, parent.name);
@@ -150,12 +151,9 @@ std::FILE* dos_open_file(std::string_view path, const char* mode) {
     if (!f) close(fd);
     return f;
   }
-  if (mode[0] == 'r')
-    flags |= O_RDWR;
-  else if (std::strchr(mode, '+'))
-    flags |= O_RDWR | O_CREAT;
-  else
-    flags |= O_WRONLY | O_CREAT;
+  if (mode[0] == 'r') flags |= O_RDWR;
+  else if (std::strchr(mode, '+')) flags |= O_RDWR | O_CREAT;
+  else flags |= O_WRONLY | O_CREAT;
   if (mode[0] == 'w') flags |= O_TRUNC;
   if (mode[0] == 'a') flags |= O_APPEND;
   int fd = openat(parent.fd, parent.name.c_str(), flags, 0666);

@@ -43,8 +43,8 @@ int dos_run_command(std::string_view line) {
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   }
-  int err =
-      comspec.empty() ? ENOENT : posix_spawn(&pid, comspec.c_str(), nullptr, &attr, argv, environ);
+  int err = comspec.empty() ? ENOENT
+                            : posix_spawn(&pid, comspec.c_str(), nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
   if (err != 0) {
     std::fputs("Bad or missing Command Interpreter\n", stderr);
