@@ -236,6 +236,9 @@ std::string dos_quote_path(std::string_view path);
 // of standard input; 'n' at the end of standard input. An extended key gives 0
 // and then its scan code on the next call.
 int dos_read_key();
+// The user answered in a way dos_read_key did not see (the windowed mode's
+// question bar): anything may have changed meanwhile, as after a key.
+void dos_user_answered();
 bool dos_stdin_is_terminal();
 bool dos_stdout_is_terminal();
 
