@@ -505,15 +505,15 @@ std::string asked_name(std::string_view pattern) {
 
 int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec) {
   if (dos_has_wildcards(path)) return dos_find_first(path, attrib_mask, rec);
-  // Every change the kernel has queued for the followed indexes, taken now.
-  dir_index_path_epoch();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!open_search(path, attrib_mask, SearchKind::now, rec)) return 1;
     FindState& s = *rec.state;
     // The name as the index has it, or as asked for where the index has none.
+    // An entry is read afresh below in any case: where notifications follow
+    // the directory, and the index holds the name, nothing is left to ask.
     bool listed = !s.matches.empty();
     std::string name;
-    if (s.matches.size() == 1)
+    if (s.matches.size() == 1 && !s.self.followed)
       name = s.matches.front().name;
     else if (!listed && rec.left_out.empty())
       name = asked_name(path);
