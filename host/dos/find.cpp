@@ -505,25 +505,37 @@ std::string asked_name(std::string_view pattern) {
 
 int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec) {
   if (dos_has_wildcards(path)) return dos_find_first(path, attrib_mask, rec);
+  // Where notifications follow a directory, the kernel's account of every
+  // change to it up to now is taken: its index then holds what the file
+  // system holds, and the entry is read afresh below. (A look at the name
+  // itself would wait on the directory's lock while copies land in it.)
+  dir_index_path_epoch();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!open_search(path, attrib_mask, SearchKind::now, rec)) return 1;
     FindState& s = *rec.state;
-    // The name as the index has it, or as asked for where the index has none.
-    // An entry is read afresh below in any case: where notifications follow
-    // the directory, and the index holds the name, nothing is left to ask.
+    if (s.self.followed) break;
+    // Elsewhere the file system is asked about the name as the index has it,
+    // or as asked for where the index has none.
     bool listed = !s.matches.empty();
     std::string name;
-    if (s.matches.size() == 1 && !s.self.followed)
+    if (s.matches.size() == 1)
       name = s.matches.front().name;
     else if (!listed && rec.left_out.empty())
       name = asked_name(path);
     int there = name.empty() || name == "." || name == ".." ? -1 : there_now(s, name);
+    if (there < 0 || (there == 1) == listed) break;
     // The kept names are out of date: read them again.
-    if (attempt == 0 && there >= 0 && (there == 1) != listed) {
+    if (attempt == 0) {
       dir_index_distrust(s.host_dir);
       continue;
     }
-    break;
+    // Still not among the names read: the entry is there, but cannot be
+    // paired with what a search gives.
+    if (there == 1) {
+      set_error(rec, EEXIST);
+      rec.state.reset();
+      return 1;
+    }
   }
   if (advance(rec)) return 0;
   rec.state.reset();
