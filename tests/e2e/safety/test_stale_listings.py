@@ -15,7 +15,7 @@ import subprocess
 import time
 import unittest
 
-from safety_support import KELDAR, OLD_NS, NEW_NS, SafetyCase, contents, write
+from safety_support import KELDAR, NEW_NS, OLD_NS, WAYS, SafetyCase, contents, write
 
 NEWEST_NS = NEW_NS + 7200 * 10**9
 # FUSE keeps names and attributes this long: what a run reads may be old.
@@ -183,10 +183,10 @@ class StaleListingTest(SafetyCase):
             self.skipTest(reason)
         return self.store
 
-    def asked(self, args, change):
-        """Runs keldar with args, calls change() while it waits at its first
-        question, answers y there and n to the rest."""
-        proc = subprocess.Popen([KELDAR, *args], cwd=self.root, env=self.env,
+    def asked(self, way, args, change):
+        """Runs keldar in `way` with args, calls change() while it waits at its
+        first question, answers y there and n to the rest."""
+        proc = subprocess.Popen([KELDAR, *args], cwd=self.root, env=dict(self.env, **way),
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         seen = b""
@@ -206,27 +206,27 @@ class StaleListingTest(SafetyCase):
     def test_a_file_written_during_a_question_is_not_overwritten(self):
         # The target is missing, or older, when the run lists it; a newer one
         # is written while the run asks whether to copy.
-        for name in STORES:
-            for listed in ("missing", "older"):
-                with self.subTest(store=name, target=listed):
-                    store = self.on_store(name)
-                    write(self.tree.path("A/x.txt"), b"new from A\n", NEW_NS)
-                    if listed == "older":
-                        write(os.path.join(store.behind, "x.txt"), b"old\n", OLD_NS)
-                    time.sleep(0.1)
-                    os.listdir(store.mount)
-                    newest = os.path.join(store.behind, "x.txt")
-                    code, out, err = self.asked(
-                        ["A", "B"], lambda: write(newest, b"newest, written meanwhile\n",
-                                                  NEWEST_NS))
-                    self.assertEqual(code, 0, err)
-                    self.assertEqual(contents(os.path.join(store.mount, "x.txt")),
-                                     b"newest, written meanwhile\n", out)
-                    self.assertIn("Warning: C:\\B\\x.txt changed during the run", out)
+        cases = [(name, listed, way) for name in STORES for listed in ("missing", "older")
+                 for way in WAYS]
+        for name, listed, way in cases:
+            with self.subTest(store=name, target=listed, **way):
+                store = self.on_store(name)
+                write(self.tree.path("A/x.txt"), b"new from A\n", NEW_NS)
+                if listed == "older":
+                    write(os.path.join(store.behind, "x.txt"), b"old\n", OLD_NS)
+                time.sleep(0.1)
+                os.listdir(store.mount)
+                newest = os.path.join(store.behind, "x.txt")
+                code, out, err = self.asked(way, ["A", "B"], lambda: write(
+                    newest, b"newest, written meanwhile\n", NEWEST_NS))
+                self.assertEqual(code, 0, err)
+                self.assertEqual(contents(os.path.join(store.mount, "x.txt")),
+                                 b"newest, written meanwhile\n", out)
+                self.assertIn("Warning: C:\\B\\x.txt changed during the run", out)
 
     def test_a_file_changed_behind_the_mount_is_not_erased(self):
-        for name in KEEPS_OLD_ENTRIES:
-            with self.subTest(store=name):
+        for name, way in [(name, way) for name in KEEPS_OLD_ENTRIES for way in WAYS]:
+            with self.subTest(store=name, **way):
                 store = self.on_store(name)
                 self.tree.dir("A")
                 only = os.path.join(store.behind, "only.txt")
@@ -234,25 +234,25 @@ class StaleListingTest(SafetyCase):
                 # The kernel's picture of the entry, taken now, is kept.
                 os.stat(os.path.join(store.mount, "only.txt"))
                 write(only, b"newer, written behind the mount\n", NEWEST_NS)
-                run = self.keldar("A", "B", "/f", "/e", "/y")
+                run = self.keldar("A", "B", "/f", "/e", "/y", env=way)
                 self.assertEqual(run.code, 0, run)
                 self.assertEqual(contents(only), b"newer, written behind the mount\n", run)
                 self.assertIn("Warning: C:\\B\\only.txt changed during the run", run.out)
 
     def test_the_checking_pass_sees_a_new_directory_on_the_store(self):
-        for name in STORES:
-            with self.subTest(store=name):
+        for name, way in [(name, way) for name in STORES for way in WAYS]:
+            with self.subTest(store=name, **way):
                 store = self.on_store(name)
                 write(self.tree.path("A/new/f.txt"), b"file in a new directory\n", NEW_NS)
                 write(self.tree.path("A/top.txt"), b"top\n", NEW_NS)
                 time.sleep(0.1)
                 os.listdir(store.mount)
-                run = self.keldar("A", "B", "/s", "/y")
+                run = self.keldar("A", "B", "/s", "/y", env=way)
                 self.assertEqual(run.code, 0, run)
                 self.assertEqual(contents(os.path.join(store.mount, "new", "f.txt")),
                                  b"file in a new directory\n")
                 self.assertIn("File(s) specified are now the same", run.out, run)
-                again = self.keldar("A", "B", "/s", "/i")
+                again = self.keldar("A", "B", "/s", "/i", env=way)
                 self.assertIn("File(s) specified are the same", again.out, again)
 
 
