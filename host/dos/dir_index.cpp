@@ -847,7 +847,6 @@ void dir_index_walk_closed() {
   IndexCache& c = cache();
   if (c.open_walks > 0) --c.open_walks;
   ++c.step;
-  ++c.look;
 }
 
 void dir_index_new_step() {

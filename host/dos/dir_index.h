@@ -143,9 +143,9 @@ void dir_index_own_change();
 // behind a change made past it: an index of such a directory holds for one
 // look only, with this program's own changes applied to it (see
 // dir_index_note_change), and is read again at its first use in the next. A
-// look begins when a walk opens or ends (each directory pair of a scan), when
-// a key is read (each answer to a question), and after another process
-// changed the trees for this program.
+// look begins when a walk opens (each directory pair of a scan walks its
+// directories anew), when a key is read (each answer to a question), and
+// after another process changed the trees for this program.
 void dir_index_new_look();
 
 // This program has just made, replaced or removed `name` in the directory
