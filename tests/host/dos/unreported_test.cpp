@@ -51,12 +51,13 @@ TEST_P(Unreported, KeptNamesHoldForOneLookWhereNoNotificationFollowsThem) {
   std::uint64_t reads = dir_index_reads();
   ASSERT_TRUE(found("C:\\d\\KEEP"));
   EXPECT_EQ(dir_index_reads(), reads) << "the same look";
-  // A walk opened, a key read: each begins a new look.
+  // A walk opened, a key read, an answer in the windowed mode: each begins a
+  // new look.
   for (auto new_look : {+[] {
                           FindRecord w;
                           dos_find_first("C:\\*.*", ATTR_ALL_KINDS, w);
                         },
-                        +[] { dir_index_entries_may_change(); }}) {
+                        +[] { dir_index_entries_may_change(); }, +[] { dos_user_answered(); }}) {
     reads = dir_index_reads();
     new_look();
     ASSERT_TRUE(found("C:\\d\\KEEP"));
