@@ -53,7 +53,9 @@ void write_output(std::string_view text) {
 }
 
 int ask(std::string_view question) {
-  return question_bar_ask(std::string(question));
+  int answer = question_bar_ask(std::string(question));
+  dos_user_answered();
+  return answer;
 }
 
 void close_windows() {

@@ -25,6 +25,6 @@ KELDAR_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   python3 tmux
   groff-base mandoc
-  fusefat dosfstools fuse3
+  fusefat dosfstools fuse3 bindfs exfat-fuse exfatprogs sshfs openssh-server openssh-client
   samba smbclient
 )

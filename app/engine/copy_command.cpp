@@ -89,7 +89,7 @@ namespace {
 
 bool entry_still_as_listed(const std::string& path, const FindRecord* listed, EntryNow* found) {
   FindRecord now;
-  bool there = dos_find_first(path, ATTR_ALL_KINDS, now) == 0;
+  bool there = dos_find_now(path, ATTR_ALL_KINDS, now) == 0;
   if (found != nullptr) {
     found->entry = path;
     found->there = there;

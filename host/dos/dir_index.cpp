@@ -6,13 +6,17 @@
 //   directory is read; the queued creations, removals and renames are applied
 //   to the index before every use, so a directory that keeps changing (copies
 //   land in it) is never read again.
-// - Elsewhere, or when the queue overflowed, an index is trusted only while the
-//   directory's identity and change times (ns) are what they were when it was
-//   read, and only if it was read clearly after the last change: a change made
-//   within the timestamp granularity of the read could leave the times as they
-//   were.
-// Either way, an index whose directory's times have not moved since they last
-// matched it (and were trusted then) is used without further checks.
+// - On such a file system without a watch (notifications off, or the queue
+//   overflowed), an index is trusted only while the directory's identity and
+//   change times (ns) are what they were when it was read, and only if it was
+//   read clearly after the last change: a change made within the timestamp
+//   granularity of the read could leave the times as they were. An index
+//   whose directory's times have not moved since they last matched it (and
+//   were trusted then) is used without further checks.
+// - Elsewhere (FUSE, network file systems) a directory's times may stand still
+//   or lag behind a change made past this kernel: an index holds only for the
+//   look it was read in (see dir_index_new_look), with this program's own
+//   changes applied to it, and is read again in the next.
 //
 // Each index carries a generation that moves with every change to its names,
 // so that what was derived from indexes (a translated path) can be checked by
@@ -78,6 +82,10 @@ struct DirKeyHash {
 };
 
 struct CachedDir {
+  // The file system reports every change to this kernel: its times can be
+  // trusted. Else the index holds for the look it was read in only.
+  bool reported = true;
+  std::uint64_t read_look = 0;
   std::int64_t mtime = 0;
   std::int64_t ctime = 0;
   bool times_trusted = false;  // read clearly after the directory's last change
@@ -117,6 +125,11 @@ struct IndexCache {
   std::size_t open_walks = 0;
   std::uint64_t drops = 0;                        // indexes forgotten
   std::unordered_map<dev_t, bool> local_devices;  // see reports_every_change
+  bool all_unreported = false;                    // see dir_index_treat_all_as_unreported
+  // See dir_index_new_look; whether an index of a file system that does not
+  // report its changes was kept since the indexes were last cleared.
+  std::uint64_t look = 1;
+  bool unreported_kept = false;
 };
 
 bool forked = false;
@@ -245,11 +258,13 @@ void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
 
 // Local file systems: every change to them passes through this kernel. The
 // answer is kept per device: a device is one file system.
-bool reports_every_change(IndexCache& c, const std::string& host_dir, dev_t dev) {
+// `fd`, when not -1, is the directory opened (asked in place of its path).
+bool reports_every_change(IndexCache& c, const std::string& host_dir, dev_t dev, int fd) {
+  if (c.all_unreported) return false;
   auto known = c.local_devices.find(dev);
   if (known != c.local_devices.end()) return known->second;
   struct statfs fs {};
-  if (statfs(host_dir.c_str(), &fs) != 0) return false;
+  if ((fd >= 0 ? fstatfs(fd, &fs) : statfs(host_dir.c_str(), &fs)) != 0) return false;
   bool local = false;
   switch (static_cast<unsigned long>(fs.f_type)) {
     case EXT4_SUPER_MAGIC:
@@ -444,6 +459,14 @@ bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd
 
 std::atomic<std::uint64_t> entry_epoch{1};
 
+// Whether an index can answer without a read: on a file system that reports
+// its changes, while the directory's times are what they were when they last
+// matched (and were trusted then); elsewhere, in the look it was read in.
+bool still_as_read(const IndexCache& c, const CachedDir& d, const struct stat& st) {
+  if (!d.reported) return d.read_look == c.look;
+  return d.times_trusted && d.mtime == ns_of(st.st_mtim) && d.ctime == ns_of(st.st_ctim);
+}
+
 void fill_mark(DirMark* mark, const DirKey& key, CachedDir& d) {
   // Every index handed out is as the directory is now.
   d.fresh_step = current_step();
@@ -503,8 +526,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
 
   // Unchanged since the index last matched it: no change can be missing.
   auto it = c.dirs.find(key);
-  if (it != c.dirs.end() && it->second.times_trusted && it->second.mtime == ns_of(st.st_mtim) &&
-      it->second.ctime == ns_of(st.st_ctim)) {
+  if (it != c.dirs.end() && still_as_read(c, it->second, st)) {
     it->second.last_use = ++c.tick;
     fill_mark(mark, key, it->second);
     if (opened) *opened = guarded.release();
@@ -528,11 +550,14 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
     it->second.generation = ++c.changes;
   }
   CachedDir& d = it->second;
+  d.reported = reports_every_change(c, host_dir, st.st_dev, guarded.fd);
+  d.read_look = c.look;
+  if (!d.reported) c.unreported_kept = true;
 
   // The watch is set before the names are read, so a change during the read is
   // queued and applied at the next use. The times are taken before the read as
   // well: a change during it shows as a changed time.
-  if (c.notifications && d.watch < 0 && reports_every_change(c, host_dir, st.st_dev)) {
+  if (c.notifications && d.watch < 0 && d.reported) {
     if (c.notify_fd < 0) open_queue(c);
     // A directory reached without links is watched through its descriptor,
     // so that the watch is on that very directory.
@@ -615,6 +640,44 @@ std::uint32_t dir_index_watch_events() {
 
 void dir_index_entries_may_change() {
   entry_epoch.fetch_add(1, std::memory_order_relaxed);
+  dir_index_new_look();
+}
+
+void dir_index_own_change() {
+  dir_index_new_step();
+  entry_epoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+void dir_index_new_look() {
+  ++cache().look;
+}
+
+void dir_index_note_change(int dir_fd, const std::string& name) {
+  IndexCache& c = current_cache();
+  if (!c.unreported_kept) return;
+  struct stat st {};
+  if (fstat(dir_fd, &st) != 0) return;
+  auto it = c.dirs.find(DirKey{st.st_dev, st.st_ino});
+  if (it == c.dirs.end() || it->second.reported || it->second.read_look != c.look) return;
+  CachedDir& d = it->second;
+  std::size_t before = d.count;
+  struct stat entry {};
+  if (fstatat(dir_fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    add_name(c, d, name, static_cast<unsigned char>(IFTODT(entry.st_mode)));
+  } else if (errno == ENOENT) {
+    remove_name(c, d, name);
+  } else {
+    d.read_look = 0;  // cannot tell: read again
+  }
+  c.total_names = c.total_names + d.count - before;
+}
+
+void dir_index_distrust(const std::string& host_dir) {
+  IndexCache& c = current_cache();
+  struct stat st {};
+  if (stat(host_dir.c_str(), &st) != 0) return;
+  auto it = c.dirs.find(DirKey{st.st_dev, st.st_ino});
+  if (it != c.dirs.end()) drop(c, it);
 }
 
 std::uint64_t dir_index_entry_epoch() {
@@ -777,6 +840,7 @@ void dir_index_walk_opened() {
   IndexCache& c = cache();
   ++c.open_walks;
   ++c.step;
+  ++c.look;
 }
 
 void dir_index_walk_closed() {
@@ -811,6 +875,7 @@ void dir_index_clear() {
   dir_prefetch_forget();
   while (!c.dirs.empty()) drop(c, c.dirs.begin());
   c.local_devices.clear();
+  c.unreported_kept = false;
   apply_notifications(c);  // what the removed watches still had queued
   c.total_names = 0;
   // The ways to the drive roots of an earlier drive map would otherwise go on
@@ -825,6 +890,11 @@ std::uint64_t dir_index_reads() {
 void dir_index_use_notifications(bool on) {
   dir_index_clear();
   cache().notifications = on;
+}
+
+void dir_index_treat_all_as_unreported(bool on) {
+  dir_index_clear();
+  cache().all_unreported = on;
 }
 
 bool dir_index_followed(const std::string& host_dir) {

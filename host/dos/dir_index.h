@@ -130,24 +130,46 @@ struct DirIndexStamp {
 };
 DirIndexStamp dir_index_stamp();
 // Moves on whenever entries may have changed in ways no watch of names shows:
-// a key was read (the user may have done anything), or this program changed
-// a tree. Entries read before it moved are not handed out as read.
+// a key was read (the user may have done anything: a new look begins as
+// well), or this program changed a tree (dir_index_own_change). Entries read
+// before it moved are not handed out as read.
 void dir_index_entries_may_change();
 std::uint64_t dir_index_entry_epoch();
+// A step begins and entries may have changed: this program changes a tree.
+void dir_index_own_change();
 
-// Marks a change this program makes to a tree: a step begins before it and
-// after it.
+// Looks. Where a file system does not report every change to this kernel
+// (FUSE, network file systems), a directory's times may stand still or lag
+// behind a change made past it: an index of such a directory holds for one
+// look only, with this program's own changes applied to it (see
+// dir_index_note_change), and is read again at its first use in the next. A
+// look begins when a walk opens (each directory pair of a scan walks its
+// directories anew), when a key is read (each answer to a question), and
+// after another process changed the trees for this program.
+void dir_index_new_look();
+
+// This program has just made, replaced or removed `name` in the directory
+// open as `dir_fd`: an index held for the look takes the entry as the file
+// system now has it. (Indexes that notifications follow see it by
+// themselves.)
+void dir_index_note_change(int dir_fd, const std::string& name);
+
+// The index of `host_dir` is read again at its next use: a look at the file
+// system itself found it out of date.
+void dir_index_distrust(const std::string& host_dir);
+
+// Marks a change to a tree: a step begins before it and after it. Made by
+// another process, the change is unknown here: a new look begins after it.
+enum class ChangeBy { this_process, another_process };
 struct DirIndexChange {
-  DirIndexChange() {
-    dir_index_new_step();
-    dir_index_entries_may_change();
-  }
+  explicit DirIndexChange(ChangeBy by = ChangeBy::this_process) : by(by) { dir_index_own_change(); }
   ~DirIndexChange() {
-    dir_index_new_step();
-    dir_index_entries_may_change();
+    dir_index_own_change();
+    if (by == ChangeBy::another_process) dir_index_new_look();
   }
   DirIndexChange(const DirIndexChange&) = delete;
   DirIndexChange& operator=(const DirIndexChange&) = delete;
+  ChangeBy by;
 };
 
 // The generation of the index a mark names while notifications follow it (as
@@ -175,3 +197,6 @@ std::uint64_t dir_index_reads();
 void dir_index_use_notifications(bool on);
 // True when the directory's index is kept up to date by notifications.
 bool dir_index_followed(const std::string& host_dir);
+// Takes every file system for one that does not report its changes to this
+// kernel, as FUSE and network file systems do not (tests); forgets every index.
+void dir_index_treat_all_as_unreported(bool on);

@@ -82,6 +82,12 @@ struct FindRecord {
 // spellings that are left out (two names differing in case), the result is
 // non-zero with rec.left_out naming them: the name is there but unusable.
 int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec);
+// The same for one name without wildcards, as the file system itself holds it
+// at this moment: never from a kept picture of the directory, nor from what the
+// kernel keeps of a FUSE or network file system's entries. For the check just
+// before a copy or an erase. (A pattern with wildcards is searched as
+// dos_find_first searches it.)
+int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec);
 // Like dos_find_first, but gives only the directories among the matches (a
 // link judged by what it points to). Entries that the directory itself shows
 // to be no directory (and no link) are passed over without being read.
@@ -254,6 +260,9 @@ std::string dos_quote_path(std::string_view path);
 // of standard input; 'n' at the end of standard input. An extended key gives 0
 // and then its scan code on the next call.
 int dos_read_key();
+// The user answered in a way dos_read_key did not see (the windowed mode's
+// question bar): anything may have changed meanwhile, as after a key.
+void dos_user_answered();
 bool dos_stdin_is_terminal();
 bool dos_stdout_is_terminal();
 

@@ -365,6 +365,7 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
     return fail(CopyStatus::target_error);
   }
   CopyStatus status = copy_into(in, st, dir.fd, directory_of(target), target_name, err);
+  dir_index_note_change(dir.fd, target_name);
   return status == CopyStatus::ok ? status : fail(status);
 }
 

@@ -134,6 +134,8 @@ CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
     std::unique_lock<std::mutex> hold(p.lock);
     p.done.wait(hold, [&] { return copy.ended; });
   }
+  if (copy.ends.target_dir >= 0)
+    dir_index_note_change(copy.ends.target_dir, copy.ends.target_name);
   copy_ends_close(copy.ends);
   // What the copy changed is seen by the lookups from now on.
   dir_index_new_step();

@@ -68,7 +68,9 @@ int dos_make_dir(std::string_view path) {
   DirIndexChange change;
   ParentDir parent;
   if (!open_parent(path, parent)) return -1;
-  return mkdirat(parent.fd, parent.name.c_str(), 0777) == 0 ? 0 : -1;
+  int made = mkdirat(parent.fd, parent.name.c_str(), 0777) == 0 ? 0 : -1;
+  dir_index_note_change(parent.fd, parent.name);
+  return made;
 }
 
 bool dos_is_link(std::string_view path) {
@@ -88,7 +90,9 @@ int dos_erase_file(std::string_view path) {
   if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       S_ISDIR(st.st_mode))
     return -1;
-  return unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0 : -1;
+  int erased = unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0 : -1;
+  dir_index_note_change(parent.fd, parent.name);
+  return erased;
 }
 
 bool dos_file_exists(std::string_view path) {

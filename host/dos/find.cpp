@@ -281,7 +281,8 @@ bool advance(FindRecord& rec) {
 
 // Starts a search: the directory resolved, its matching names taken. False
 // when the pattern or its directory is unusable.
-enum class SearchKind { entries, directories, names, left_out };
+// `now`: one name, as the file system has it at this moment (see dos_find_now).
+enum class SearchKind { entries, directories, names, left_out, now };
 
 bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind,
                  FindRecord& rec) {
@@ -472,6 +473,73 @@ int first_of(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind
 
 int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec) {
   return first_of(pattern, attrib_mask, SearchKind::entries, rec);
+}
+
+namespace {
+
+// Whether the file system itself holds `name` in the search's directory now,
+// asked past what the kernel keeps of FUSE and network file systems (their
+// attributes are fetched again, and a later read of the entry gets them):
+// 1 yes, 0 no, -1 when it cannot tell.
+int there_now(FindState& s, const std::string& name) {
+  const HeldDir* dir = nullptr;
+  if (!entry_dir(s, dir)) return -1;
+  std::string path = dir ? name : host_join(s.host_dir, name);
+  struct statx sx {};
+  if (statx(dir ? dir->fd : AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+            STATX_BASIC_STATS, &sx) == 0)
+    return 1;
+  return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+}
+
+// The name a lookup of `pattern` asks for: its last part, without the dots
+// that end it (DOS reads "NOEXT." as NOEXT).
+std::string asked_name(std::string_view pattern) {
+  std::string_view last = pattern.substr(pattern.find_last_of("\\/:") + 1);
+  if (last.find_first_not_of('.') != std::string_view::npos)
+    while (!last.empty() && last.back() == '.') last.remove_suffix(1);
+  return std::string(last);
+}
+
+}  // namespace
+
+int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec) {
+  if (dos_has_wildcards(path)) return dos_find_first(path, attrib_mask, rec);
+  // Where notifications follow a directory, the kernel's account of every
+  // change to it up to now is taken: its index then holds what the file
+  // system holds, and the entry is read afresh below. (A look at the name
+  // itself would wait on the directory's lock while copies land in it.)
+  dir_index_path_epoch();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!open_search(path, attrib_mask, SearchKind::now, rec)) return 1;
+    FindState& s = *rec.state;
+    if (s.self.followed) break;
+    // Elsewhere the file system is asked about the name as the index has it,
+    // or as asked for where the index has none.
+    bool listed = !s.matches.empty();
+    std::string name;
+    if (s.matches.size() == 1)
+      name = s.matches.front().name;
+    else if (!listed && rec.left_out.empty())
+      name = asked_name(path);
+    int there = name.empty() || name == "." || name == ".." ? -1 : there_now(s, name);
+    if (there < 0 || (there == 1) == listed) break;
+    // The kept names are out of date: read them again.
+    if (attempt == 0) {
+      dir_index_distrust(s.host_dir);
+      continue;
+    }
+    // Still not among the names read: the entry is there, but cannot be
+    // paired with what a search gives.
+    if (there == 1) {
+      set_error(rec, EEXIST);
+      rec.state.reset();
+      return 1;
+    }
+  }
+  if (advance(rec)) return 0;
+  rec.state.reset();
+  return 1;
 }
 
 int dos_find_first_dir(std::string_view pattern, std::uint8_t attrib_mask, FindRecord& rec) {

@@ -115,10 +115,14 @@ int dos_read_key() {
     return scan;
   }
   int c = dos_stdin_is_terminal() ? read_terminal_key() : read_byte(-1);
-  // What the user did while the key was awaited is seen by the next lookup.
+  dos_user_answered();
+  return c < 0 ? 'n' : c;
+}
+
+void dos_user_answered() {
+  // What the user did while the answer was awaited is seen by the next lookup.
   dir_index_new_step();
   dir_index_entries_may_change();
-  return c < 0 ? 'n' : c;
 }
 
 bool dos_stdin_is_terminal() {

@@ -32,7 +32,7 @@ std::string dos_comspec_host_path() {
 }
 
 int dos_run_command(std::string_view line) {
-  DirIndexChange change;
+  DirIndexChange change(ChangeBy::another_process);
   std::string comspec = dos_comspec_host_path();
   std::string text(line);
   // The line is one argument: no host shell ever sees it.
