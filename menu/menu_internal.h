@@ -77,7 +77,8 @@ int question_bar_ask(const std::string& question);
 
 // The form (its loop never returns; restarts are caught inside).
 [[noreturn]] void main_form_run(int path_count);
-// The "!" answer was given: later runs stay automatic.
+// The run turned automatic by the "!" answer: box /Y is ticked, so the next
+// Go is automatic too, visibly, until the user clears the box.
 void note_automatic_chosen();
 
 // The mouse pointer shown or hidden (once, whatever the count was).

@@ -170,7 +170,28 @@ void results_bar_run(Window* view) {
   bar_close(bar);
 }
 
+namespace {
+
+// Only the "!" answer turns prompting off during a run (on the console of a
+// /b run as in the question bar). However the run ends, the form then shows
+// box /Y ticked, so that nothing stays automatic unseen.
+class AutomaticWatch {
+ public:
+  AutomaticWatch() : prompting_(run_options.prompting != 0) {}
+  ~AutomaticWatch() {
+    if (prompting_ && run_options.prompting == 0) note_automatic_chosen();
+  }
+  AutomaticWatch(const AutomaticWatch&) = delete;
+  AutomaticWatch& operator=(const AutomaticWatch&) = delete;
+
+ private:
+  bool prompting_;
+};
+
+}  // namespace
+
 void run_and_show() {
+  AutomaticWatch watch;
   if (run_options.command_mode) run_on_plain_console();
   Window* results = menu_state.results;
   window_hide(menu_state.form);
