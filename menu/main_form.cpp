@@ -319,6 +319,7 @@ void loop_pass(Loop& s) {
     run_and_show();
     program_exit(0);
   }
+  results_hide();
   window_show(menu_state.form);
   window_raise(menu_state.form);
 

@@ -1,7 +1,6 @@
 // The results window: the scrolling output window of a run, its scroll keys,
 // the run itself (in the window, or on the plain console for /b) and the bar
 // under the results.
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -60,66 +59,23 @@ void results_create() {
   winlib_set(SET_WINDOW_ATTR, 0x07);
   winlib_set(SET_BORDER_ATTR, 0x07);
   winlib_set(SET_SCROLL, 1);
-  Window* w = window_open(2, 3, 73, 18);
+  // 74 columns: a listing line with a file on both sides fits on its row (the
+  // year has three digits from 2000 on); the scroll bar stands beside it,
+  // one column left of the frame.
+  Window* w = window_open(2, 3, RESULTS_WIDTH, 18);
   menu_state.results = w;
-  if (w == nullptr || window_resize_content(w, 73, 400) != 0) fatal("Can't resize scroll window");
+  if (w == nullptr || window_resize_content(w, RESULTS_WIDTH, 400) != 0) {
+    fatal("Can't resize scroll window");
+  }
   if (scrollbar_create(w, 1, nullptr) == nullptr) fatal("Can't create scrollbar");
+  // Shown only while a run is read: the form does not cover the scroll bar.
+  window_hide(w);
+  results_new_window();
 }
 
-namespace {
-
-// Run output is written with the library's screen updates held back and the
-// screen brought up to date every few hundredths of a second, so that a long
-// listing costs one screen composition per interval instead of one per line.
-constexpr auto BATCH_INTERVAL = std::chrono::milliseconds(60);
-bool batching = false;
-std::chrono::steady_clock::time_point last_update;
-int holds = 0;
-
-}  // namespace
-
-ScreenNow::ScreenNow() {
-  results_flush();
-  ++holds;
-}
-
-ScreenNow::~ScreenNow() {
-  --holds;
-}
-
-void results_flush() {
-  if (!batching) return;
-  batching = false;
-  if (winlib_started()) set_screen_updates(1);
-}
-
-void results_write(const std::string& text) {
+void results_hide() {
   Window* w = menu_state.results;
-  if (w == nullptr || !window_is_valid(w)) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!menu_state.running || holds > 0) {
-    // Outside a run, and while the user is asked something, every write shows.
-  } else if (!batching) {
-    batching = true;
-    last_update = now;
-    set_screen_updates(0);
-  } else if (now - last_update >= BATCH_INTERVAL) {
-    last_update = now;
-    set_screen_updates(1);
-    set_screen_updates(0);
-  }
-  std::string shown = to_cp437(text);
-  std::string piece;
-  for (char c : shown) {
-    if (c == '\a') {
-      menu_bell_once();
-      continue;
-    }
-    if (c == '\0') continue;
-    piece += c;
-  }
-  window_write(w, piece.c_str());
-  poll_break();
+  if (w != nullptr && window_is_valid(w) && window_get_info(w, 16) != 0) window_hide(w);
 }
 
 bool results_scroll_key(Window* view, int key) {
@@ -195,6 +151,7 @@ void run_and_show() {
   if (run_options.command_mode) run_on_plain_console();
   Window* results = menu_state.results;
   window_hide(menu_state.form);
+  window_show(results);
   window_raise(results);
   window_take_cursor(results);
   pointer_hide();

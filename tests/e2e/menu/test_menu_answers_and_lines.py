@@ -69,5 +69,34 @@ class AutomaticAnswer(FormCase):
         self.assertFalse(self.ticked("Y"))
 
 
+class ListingLines(FormCase):
+    def test_a_line_with_a_file_on_both_sides_fits_its_row(self):
+        # Dated after 2000: the year has three digits, each such line is 74
+        # characters long.
+        self.tree.file("A/ONE.TXT", "one\r\n", mtime=stamp(1))
+        self.tree.file("B/ONE.TXT", "uno\r\n", mtime=stamp(2))
+        self.tree.file("A/TWO.TXT", "two\r\n", mtime=stamp(3))
+        self.tree.file("B/TWO.TXT", "dos\r\n", mtime=stamp(1))
+        listing = [line for line in self.keldar("C:\\A", "C:\\B", "/i").out.split("\n")
+                   if "TXT" in line]
+        self.assertEqual([len(line) for line in listing], [74, 74])
+        self.start("C:\\A", "C:\\B", "/w", "/i")
+        self.wait_for("Some file(s) specified are different", "the verdict")
+        lines = self.lines()
+        at = row_of(lines, listing[0][:40])
+        self.assertGreater(at, 0, "\n".join(lines))
+        # Each line whole on its row, the second right below the first.
+        self.assertEqual(lines[at][2:76], listing[0], "\n".join(lines))
+        self.assertEqual(lines[at + 1][2:76], listing[1], "\n".join(lines))
+        # The scroll bar beside the frame, right of the 74 columns.
+        self.assertEqual(lines[3][76], "\u2191", lines[3])
+        self.assertEqual(lines[20][76], "\u2193", lines[20])
+        self.assertEqual(lines[3][77], "\u2551", lines[3])
+        self.keys("Escape")
+        self.wait_for("Any key or click", "the any-key line")
+        self.literal("x")
+        self.assertEqual(self.status(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()
