@@ -68,6 +68,25 @@ class AutomaticAnswer(FormCase):
         self.assertTrue(self.tree.exists("B/LAST.TXT"))
         self.assertFalse(self.ticked("Y"))
 
+    def test_auto_on_the_console_of_a_b_run_ticks_y_too(self):
+        self.start()
+        self.form_shown()
+        self.type_paths("\\A", "\\B")
+        self.wait_for("In full: C:\\b\\*.*", "the paths")
+        self.keys("Down", "Space")
+        self.wait_ticked("B")
+        self.keys("F10")
+        self.wait_for("ONE.TXT? [yn!]", "the console question")
+        self.literal("!")
+        self.wait_for("Continue automatically", "the confirmation")
+        self.literal("y")
+        self.wait_for("Any key or click", "the any-key line")
+        self.assertTrue(self.tree.exists("B/TWO.TXT"))
+        self.literal("x")
+        self.form_shown()
+        self.wait_ticked("Y")
+        self.assertTrue(self.ticked("B"))
+
 
 class ListingLines(FormCase):
     def test_a_line_with_a_file_on_both_sides_fits_its_row(self):
