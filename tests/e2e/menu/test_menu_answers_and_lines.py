@@ -23,11 +23,14 @@ class AutomaticAnswer(FormCase):
         self.tree.file("A/TWO.TXT", "two\r\n", mtime=stamp(2))
         self.tree.file("B/OLD.TXT", "old\r\n", mtime=stamp(0))
 
-    def test_auto_ticks_y_and_clearing_y_brings_the_questions_back(self):
+    def start_with_a_and_b(self):
         self.start()
         self.form_shown()
         self.type_paths("\\A", "\\B")
         self.wait_for("In full: C:\\b\\*.*", "the paths")
+
+    def test_auto_ticks_y_and_clearing_y_brings_the_questions_back(self):
+        self.start_with_a_and_b()
         self.keys("Down")  # files to box B
         self.literal("F")
         self.literal("E")
@@ -69,10 +72,7 @@ class AutomaticAnswer(FormCase):
         self.assertFalse(self.ticked("Y"))
 
     def test_auto_on_the_console_of_a_b_run_ticks_y_too(self):
-        self.start()
-        self.form_shown()
-        self.type_paths("\\A", "\\B")
-        self.wait_for("In full: C:\\b\\*.*", "the paths")
+        self.start_with_a_and_b()
         self.keys("Down", "Space")
         self.wait_ticked("B")
         self.keys("F10")
