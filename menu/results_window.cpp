@@ -75,8 +75,26 @@ void results_create() {
 
 void results_hide() {
   Window* w = menu_state.results;
-  if (w != nullptr && window_is_valid(w) && window_get_info(w, 16) != 0) window_hide(w);
+  if (w == nullptr || !window_is_valid(w) || window_get_info(w, 16) == 0) return;
+  window_hide(w);
+  if (menu_state.form != nullptr && window_is_valid(menu_state.form)) {
+    confine_pointer(menu_state.form);
+  }
 }
+
+namespace {
+
+// While the results are read the pointer reaches their scroll bar, one
+// column right of the form's area, and the bars below them.
+void confine_to_results() {
+  const int per_col = mouse_state.units_per_col, per_row = mouse_state.units_per_row;
+  constexpr int LEFT = 2, RIGHT = 2 + RESULTS_WIDTH, TOP = 3, BOTTOM = 23;
+  mou_set_limits(
+      static_cast<std::int16_t>(LEFT * per_col), static_cast<std::int16_t>(RIGHT * per_col),
+      static_cast<std::int16_t>(TOP * per_row), static_cast<std::int16_t>(BOTTOM * per_row));
+}
+
+}  // namespace
 
 bool results_scroll_key(Window* view, int key) {
   if (view == nullptr) return false;
@@ -153,6 +171,7 @@ void run_and_show() {
   window_hide(menu_state.form);
   window_show(results);
   window_raise(results);
+  confine_to_results();
   window_take_cursor(results);
   pointer_hide();
   help_close_file();

@@ -116,6 +116,23 @@ class ListingLines(FormCase):
         self.literal("x")
         self.assertEqual(self.status(), 0)
 
+    def test_a_click_on_the_scroll_bar_beside_the_results_scrolls_them(self):
+        for i in range(30):
+            self.tree.file("A/F%02d.TXT" % i, "x\r\n", mtime=stamp(1))
+        self.tree.dir("B")
+        self.start("C:\\A", "C:\\B", "/w", "/i")
+        self.wait_for("Some file(s) specified are different", "the verdict")
+        top = self.lines()[3]
+        self.assertIn("F15", top)
+        self.click(76, 3)  # the arrow up
+        self.wait_for(lambda: "F14" in self.lines()[3], "the view one row up")
+        self.click(76, 20)  # the arrow down
+        self.wait_for(lambda: self.lines()[3] == top, "the view back at the bottom")
+        self.keys("Escape")
+        self.wait_for("Any key or click", "the any-key line")
+        self.literal("x")
+        self.assertEqual(self.status(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
