@@ -89,6 +89,14 @@ class AutomaticAnswer(FormCase):
 
 
 class ListingLines(FormCase):
+    def close_results_and_end(self):
+        """Esc in the results of an immediate run, a key at the any-key line:
+        status 0."""
+        self.keys("Escape")
+        self.wait_for("Any key or click", "the any-key line")
+        self.literal("x")
+        self.assertEqual(self.status(), 0)
+
     def test_a_line_with_a_file_on_both_sides_fits_its_row(self):
         # Dated after 2000: the year has three digits, each such line is 74
         # characters long.
@@ -111,10 +119,7 @@ class ListingLines(FormCase):
         self.assertEqual(lines[3][76], "\u2191", lines[3])
         self.assertEqual(lines[20][76], "\u2193", lines[20])
         self.assertEqual(lines[3][77], "\u2551", lines[3])
-        self.keys("Escape")
-        self.wait_for("Any key or click", "the any-key line")
-        self.literal("x")
-        self.assertEqual(self.status(), 0)
+        self.close_results_and_end()
 
     def test_a_click_on_the_scroll_bar_beside_the_results_scrolls_them(self):
         for i in range(30):
@@ -128,10 +133,7 @@ class ListingLines(FormCase):
         self.wait_for(lambda: "F14" in self.lines()[3], "the view one row up")
         self.click(76, 20)  # the arrow down
         self.wait_for(lambda: self.lines()[3] == top, "the view back at the bottom")
-        self.keys("Escape")
-        self.wait_for("Any key or click", "the any-key line")
-        self.literal("x")
-        self.assertEqual(self.status(), 0)
+        self.close_results_and_end()
 
 
 if __name__ == "__main__":
