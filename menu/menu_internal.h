@@ -50,6 +50,10 @@ void act_on_break();
 void poll_break();
 // The same check at once.
 void poll_break_now();
+// The next check comes a whole interval from now: a run begins, and the keys
+// typed until now were the form's (each look at the keys can wait a little
+// for the terminal).
+void poll_break_later();
 // next_event, then act_on_break. Every wait of the windowed mode goes
 // through it.
 int menu_next_event(InputEvent* event);

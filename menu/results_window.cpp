@@ -175,6 +175,7 @@ void run_and_show() {
   window_take_cursor(results);
   pointer_hide();
   help_close_file();
+  poll_break_later();
   menu_state.running = true;
   try {
     run_driver();
