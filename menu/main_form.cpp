@@ -23,7 +23,7 @@ constexpr int KEY_F9 = 0x4300;
 constexpr int KEY_F10 = 0x4400;
 constexpr int KEY_SHIFT_TAB = 0x0F00;
 constexpr int BOX_ID = 0xD000;
-constexpr int BOX_B = 0, BOX_D = 2;
+constexpr int BOX_B = 0, BOX_D = 2, BOX_Y = 12;
 
 struct FieldSpec {
   const char* prompt;
@@ -71,8 +71,6 @@ std::string form_path2 = "*.*";
 int form_scheme = -1;
 // The break hot key, added once.
 bool break_key_added = false;
-// The "!" answer keeps every later run automatic, until the program ends.
-bool automatic_chosen = false;
 
 // What each field was filled with: the host bytes, and the text shown for
 // them. A field the user left as it was gives its host bytes back unchanged,
@@ -309,7 +307,6 @@ void go() {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   parse_arguments(static_cast<int>(argv.size()), argv.data());
-  if (automatic_chosen) run_options.prompting = 0;
   run_and_show();
 }
 
@@ -324,6 +321,7 @@ void loop_pass(Loop& s) {
     run_and_show();
     program_exit(0);
   }
+  results_hide();
   window_show(menu_state.form);
   window_raise(menu_state.form);
 
@@ -416,7 +414,13 @@ void loop_pass(Loop& s) {
 }  // namespace
 
 void note_automatic_chosen() {
-  automatic_chosen = true;
+  box_states[BOX_Y] = 1;
+  // While the form's window is up its box shows it at once; a rebuilt form
+  // takes it from the state word.
+  ControlItem* box = form.items[BOX_FIRST + BOX_Y];
+  if (box != nullptr && window_is_valid(menu_state.form)) {
+    item_set_property(box, PROP_CHECKED, 1, 1);
+  }
 }
 
 void main_form_run(int path_count) {

@@ -88,7 +88,8 @@ void command_begin(std::string_view line) {
   last_command_errors.clear();
   results_flush();
   if (!window_output || plain_console || !term_active()) return;
-  if (line.find("| more") != std::string_view::npos || line.find("|more") != std::string_view::npos) {
+  if (line.find("| more") != std::string_view::npos ||
+      line.find("|more") != std::string_view::npos) {
     term_suspend();
     command_suspended = true;
     return;
@@ -134,13 +135,21 @@ void act_on_break() {
   on_break();
 }
 
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr auto BREAK_INTERVAL = std::chrono::milliseconds(250);
+Clock::time_point next_break_check;
+}  // namespace
+
 void poll_break() {
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point next_check;
   const Clock::time_point now = Clock::now();
-  if (now < next_check) return;
-  next_check = now + std::chrono::milliseconds(250);
+  if (now < next_break_check) return;
+  next_break_check = now + BREAK_INTERVAL;
   poll_break_now();
+}
+
+void poll_break_later() {
+  next_break_check = Clock::now() + BREAK_INTERVAL;
 }
 
 void poll_break_now() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Window;
@@ -49,18 +50,45 @@ void act_on_break();
 void poll_break();
 // The same check at once.
 void poll_break_now();
+// The next check comes a whole interval from now: a run begins, and the keys
+// typed until now were the form's (each look at the keys can wait a little
+// for the terminal).
+void poll_break_later();
 // next_event, then act_on_break. Every wait of the windowed mode goes
 // through it.
 int menu_next_event(InputEvent* event);
 
 // ---------------------------------------------------------------------------
 // The results window and the run.
+constexpr int RESULTS_WIDTH = 74;
+// Opens the results window (hidden until a run shows it) with its scroll bar.
 void results_create();
+// Hides the results window while the form is shown.
+void results_hide();
 // Writes run output at the results window's cursor (teletype, scrolling).
 void results_write(const std::string& text);
 // Brings the screen up to date with what results_write held back; before
 // every wait for input and every hand-over of the terminal.
 void results_flush();
+// Writes text at the window's cursor as a terminal would: a line feed right
+// after a row filled to its last column only ends the line (the row was
+// already left), and a text that scrolls the content is written after one
+// scroll of the whole content by as many rows.
+void results_put_text(Window* window, std::string_view text);
+// The results window was opened again: nothing held, no row filled.
+void results_new_window();
+// How a text written at `column` of a row `width` wide goes into rows: the
+// text without the line feeds that follow a filled row, the rows it moves
+// down by, and whether it ends on a filled row. `filled`: the row before
+// the text was filled.
+struct TextLayout {
+  std::string text;
+  int rows = 0;
+  bool filled = false;
+};
+TextLayout lay_out_text(std::string_view text, int width, int column, bool filled);
+// Where row `row` (0: the cursor's) of such a laid-out text begins.
+std::size_t text_row_start(std::string_view text, int width, int column, int row);
 // While one lives, output is not held back (a bar, a message box, a viewer).
 struct ScreenNow {
   ScreenNow();
@@ -77,7 +105,8 @@ int question_bar_ask(const std::string& question);
 
 // The form (its loop never returns; restarts are caught inside).
 [[noreturn]] void main_form_run(int path_count);
-// The "!" answer was given: later runs stay automatic.
+// The run turned automatic by the "!" answer: box /Y is ticked, so the next
+// Go is automatic too, visibly, until the user clears the box.
 void note_automatic_chosen();
 
 // The mouse pointer shown or hidden (once, whatever the count was).

@@ -48,7 +48,6 @@ int question_bar_ask(const std::string& question) {
   bar_close(bar);
   if (answer == '!') {
     run_options.prompting = 0;
-    note_automatic_chosen();
     return 'y';
   }
   if (answer == KEY_ESC) throw RestartLoop{};

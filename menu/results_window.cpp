@@ -1,7 +1,6 @@
 // The results window: the scrolling output window of a run, its scroll keys,
 // the run itself (in the window, or on the plain console for /b) and the bar
 // under the results.
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -60,67 +59,42 @@ void results_create() {
   winlib_set(SET_WINDOW_ATTR, 0x07);
   winlib_set(SET_BORDER_ATTR, 0x07);
   winlib_set(SET_SCROLL, 1);
-  Window* w = window_open(2, 3, 73, 18);
+  // 74 columns: a listing line with a file on both sides fits on its row (the
+  // year has three digits from 2000 on); the scroll bar stands beside it,
+  // one column left of the frame.
+  Window* w = window_open(2, 3, RESULTS_WIDTH, 18);
   menu_state.results = w;
-  if (w == nullptr || window_resize_content(w, 73, 400) != 0) fatal("Can't resize scroll window");
+  if (w == nullptr || window_resize_content(w, RESULTS_WIDTH, 400) != 0) {
+    fatal("Can't resize scroll window");
+  }
   if (scrollbar_create(w, 1, nullptr) == nullptr) fatal("Can't create scrollbar");
+  // Shown only while a run is read: the form does not cover the scroll bar.
+  window_hide(w);
+  results_new_window();
+}
+
+void results_hide() {
+  Window* w = menu_state.results;
+  if (w == nullptr || !window_is_valid(w) || window_get_info(w, 16) == 0) return;
+  window_hide(w);
+  if (menu_state.form != nullptr && window_is_valid(menu_state.form)) {
+    confine_pointer(menu_state.form);
+  }
 }
 
 namespace {
 
-// Run output is written with the library's screen updates held back and the
-// screen brought up to date every few hundredths of a second, so that a long
-// listing costs one screen composition per interval instead of one per line.
-constexpr auto BATCH_INTERVAL = std::chrono::milliseconds(60);
-bool batching = false;
-std::chrono::steady_clock::time_point last_update;
-int holds = 0;
+// While the results are read the pointer reaches their scroll bar, one
+// column right of the form's area, and the bars below them.
+void confine_to_results() {
+  const int per_col = mouse_state.units_per_col, per_row = mouse_state.units_per_row;
+  constexpr int LEFT = 2, RIGHT = 2 + RESULTS_WIDTH, TOP = 3, BOTTOM = 23;
+  mou_set_limits(
+      static_cast<std::int16_t>(LEFT * per_col), static_cast<std::int16_t>(RIGHT * per_col),
+      static_cast<std::int16_t>(TOP * per_row), static_cast<std::int16_t>(BOTTOM * per_row));
+}
 
 }  // namespace
-
-ScreenNow::ScreenNow() {
-  results_flush();
-  ++holds;
-}
-
-ScreenNow::~ScreenNow() {
-  --holds;
-}
-
-void results_flush() {
-  if (!batching) return;
-  batching = false;
-  if (winlib_started()) set_screen_updates(1);
-}
-
-void results_write(const std::string& text) {
-  Window* w = menu_state.results;
-  if (w == nullptr || !window_is_valid(w)) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!menu_state.running || holds > 0) {
-    // Outside a run, and while the user is asked something, every write shows.
-  } else if (!batching) {
-    batching = true;
-    last_update = now;
-    set_screen_updates(0);
-  } else if (now - last_update >= BATCH_INTERVAL) {
-    last_update = now;
-    set_screen_updates(1);
-    set_screen_updates(0);
-  }
-  std::string shown = to_cp437(text);
-  std::string piece;
-  for (char c : shown) {
-    if (c == '\a') {
-      menu_bell_once();
-      continue;
-    }
-    if (c == '\0') continue;
-    piece += c;
-  }
-  window_write(w, piece.c_str());
-  poll_break();
-}
 
 bool results_scroll_key(Window* view, int key) {
   if (view == nullptr) return false;
@@ -170,14 +144,38 @@ void results_bar_run(Window* view) {
   bar_close(bar);
 }
 
+namespace {
+
+// Only the "!" answer turns prompting off during a run (on the console of a
+// /b run as in the question bar). However the run ends, the form then shows
+// box /Y ticked, so that nothing stays automatic unseen.
+class AutomaticWatch {
+ public:
+  AutomaticWatch() : prompting_(run_options.prompting != 0) {}
+  ~AutomaticWatch() {
+    if (prompting_ && run_options.prompting == 0) note_automatic_chosen();
+  }
+  AutomaticWatch(const AutomaticWatch&) = delete;
+  AutomaticWatch& operator=(const AutomaticWatch&) = delete;
+
+ private:
+  bool prompting_;
+};
+
+}  // namespace
+
 void run_and_show() {
+  AutomaticWatch watch;
   if (run_options.command_mode) run_on_plain_console();
   Window* results = menu_state.results;
   window_hide(menu_state.form);
+  window_show(results);
   window_raise(results);
+  confine_to_results();
   window_take_cursor(results);
   pointer_hide();
   help_close_file();
+  poll_break_later();
   menu_state.running = true;
   try {
     run_driver();

@@ -6,12 +6,14 @@
 - 200 Down keys and F9 written at once, beside one Down key and F9: the time
   until the documentation shows;
 - a /i /s run over 10,000 files into the results window, beside the same run
-  in the command mode with its output to a file.
+  in the command mode with its output to a file: after a warm-up of each, the
+  two taken in turn RUNS times, their medians compared.
 
-Usage: bench_menu.py BUILD_DIR [SECONDS]"""
+Usage: bench_menu.py BUILD_DIR [SECONDS [RUNS]]"""
 
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -86,6 +88,7 @@ def command_listing(keldar, root, env):
 def main():
     build = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     keldar = os.path.abspath(os.path.join(build, "keldar"))
     root = os.path.realpath(tempfile.mkdtemp(prefix="bench-menu-"))
     try:
@@ -113,13 +116,25 @@ def main():
             name = os.path.join(root, "A", "D%d" % (i % 10), "F%05d.TXT" % i)
             with open(name, "w") as f:
                 f.write("x\r\n")
-        w_wall, w_cpu, w_bytes = windowed_listing(keldar, root, env)
-        c_wall, c_cpu = command_listing(keldar, root, env)
-        print("%-48s %12s %12s" % ("/i /s over 10,000 files", "windowed", "command > file"))
+        windowed_listing(keldar, root, env)
+        command_listing(keldar, root, env)
+        windowed, command = [], []
+        for _ in range(runs):
+            windowed.append(windowed_listing(keldar, root, env))
+            command.append(command_listing(keldar, root, env))
+        w_wall = statistics.median(run[0] for run in windowed)
+        w_cpu = statistics.median(run[1] for run in windowed)
+        w_bytes = statistics.median(run[2] for run in windowed)
+        c_wall = statistics.median(run[0] for run in command)
+        c_cpu = statistics.median(run[1] for run in command)
+        print("%-48s %12s %12s" % ("/i /s over 10,000 files, median of %d" % runs, "windowed",
+                                   "command > file"))
         print("%-48s %12.3f %12.3f" % ("wall time to the verdict (s)", w_wall, c_wall))
         print("%-48s %12.3f %12.3f" % ("processor time, user+sys (s)", w_cpu, c_cpu))
         print("%-48s %12d %12s" % ("bytes written to the terminal", w_bytes, "-"))
-        print("windowed / command: %.2fx wall time" % (w_wall / c_wall if c_wall > 0 else 0))
+        print("windowed / command: %.2fx wall time (each run: %s)"
+              % (w_wall / c_wall if c_wall > 0 else 0,
+                 " ".join("%.2f" % (w[0] / c[0]) for w, c in zip(windowed, command) if c[0] > 0)))
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

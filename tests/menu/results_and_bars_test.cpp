@@ -1,6 +1,6 @@
 // The results window's scroll keys, the question bar's answers by key, focus
-// and click, the results bar's keys, and the message box as it stands on the screen, on the headless
-// PC.
+// and click, the results bar's keys, and the message box as it stands on the screen, on the
+// headless PC.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +26,8 @@ class MenuScreen : public ::testing::Test {
     menu_state = MenuState{};
     winlib_set(SET_BORDER_STYLE, -1);
     results_create();
+    // As a run shows it (the form hides it otherwise).
+    window_show(menu_state.results);
     mouse_init();
   }
   void TearDown() override {
@@ -49,10 +51,10 @@ TEST_F(MenuScreen, ScrollKeysStopAtTheEndsOfTheContent) {
     int top;
   };
   // End is 400 - 18; PgDn with fewer rows than a view below goes to the last.
-  const Step steps[] = {{KEY_HOME, 0},  {KEY_UP, 0},     {KEY_PGUP, 0},  {KEY_DOWN, 1},
-                        {KEY_PGDN, 19}, {KEY_PGUP, 1},   {KEY_PGUP, 0},  {KEY_END, 382},
-                        {KEY_PGDN, 382}, {KEY_DOWN, 382}, {KEY_UP, 381},  {KEY_UP, 380},
-                        {KEY_PGUP, 362}, {KEY_UP, 361},  {KEY_PGDN, 379}, {KEY_PGDN, 382},
+  const Step steps[] = {{KEY_HOME, 0},   {KEY_UP, 0},     {KEY_PGUP, 0},   {KEY_DOWN, 1},
+                        {KEY_PGDN, 19},  {KEY_PGUP, 1},   {KEY_PGUP, 0},   {KEY_END, 382},
+                        {KEY_PGDN, 382}, {KEY_DOWN, 382}, {KEY_UP, 381},   {KEY_UP, 380},
+                        {KEY_PGUP, 362}, {KEY_UP, 361},   {KEY_PGDN, 379}, {KEY_PGDN, 382},
                         {KEY_HOME, 0}};
   for (const Step& s : steps) {
     EXPECT_TRUE(results_scroll_key(view, s.key));

@@ -156,6 +156,39 @@ int window_scroll_view(Window* window, int direction, int n) {
   return 0;
 }
 
+namespace {
+// An up or down scroll of a region (no column shift) row by row through the
+// copy, where the content and the copy are plain memory: the same cells as
+// the cell-by-cell way, without a memory access per cell. False when either
+// is not plain memory (nothing is changed then).
+bool scroll_rows_plain(Window* window, FarPtr copy, int x1, int y1, int w, int h, int dy,
+                       Cell blank) {
+  const ViewGeometry* g = window->geometry;
+  const std::size_t content_bytes = 2u * g->content_w * g->content_h;
+  const std::size_t row_bytes = 2u * static_cast<std::size_t>(w);
+  std::uint8_t* content = pc_plain_ptr(window->content, content_bytes);
+  std::uint8_t* saved = pc_plain_ptr(copy, row_bytes * static_cast<std::size_t>(h));
+  if (content == nullptr || saved == nullptr) return false;
+  auto row_at = [&](int r) {
+    return content + 2u * (static_cast<std::size_t>(y1 + r) * g->content_w + x1);
+  };
+  for (int r = 0; r < h; ++r) std::memcpy(saved + row_bytes * r, row_at(r), row_bytes);
+  for (int r = 0; r < h; ++r) {
+    const int sr = r - dy;  // the row that lands here
+    std::uint8_t* to = row_at(r);
+    if (sr >= 0 && sr < h) {
+      std::memcpy(to, saved + row_bytes * sr, row_bytes);
+      continue;
+    }
+    for (int c = 0; c < w; ++c) {
+      to[2 * c] = static_cast<std::uint8_t>(blank & 0xFF);
+      to[2 * c + 1] = static_cast<std::uint8_t>(blank >> 8);
+    }
+  }
+  return true;
+}
+}  // namespace
+
 int window_scroll_region(Window* window, int x1, int y1, int x2, int y2, int direction, int n) {
   if (!window_check(OP_WINDOW_SCROLL_REGION, window)) return -1;
   if (!content_rect_ok(window, x1, y1, x2, y2, ERR_RECT_CORNERS)) return -1;
@@ -168,15 +201,17 @@ int window_scroll_region(Window* window, int x1, int y1, int x2, int y2, int dir
     set_error(ERR_SCROLL_MEMORY);
     return -1;
   }
-  for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) buffer_put(copy, c, r, w, content_cell(window, x1 + c, y1 + r));
-  }
   Cell blank = make_cell(' ', g->attr);
-  for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) {
-      int sc = c - dx, sr = r - dy;  // the cell that lands here
-      bool inside = sc >= 0 && sc < w && sr >= 0 && sr < h;
-      content_put(window, x1 + c, y1 + r, inside ? buffer_cell(copy, sc, sr, w) : blank);
+  if (dx != 0 || !scroll_rows_plain(window, copy, x1, y1, w, h, dy, blank)) {
+    for (int r = 0; r < h; ++r) {
+      for (int c = 0; c < w; ++c) buffer_put(copy, c, r, w, content_cell(window, x1 + c, y1 + r));
+    }
+    for (int r = 0; r < h; ++r) {
+      for (int c = 0; c < w; ++c) {
+        int sc = c - dx, sr = r - dy;  // the cell that lands here
+        bool inside = sc >= 0 && sc < w && sr >= 0 && sr < h;
+        content_put(window, x1 + c, y1 + r, inside ? buffer_cell(copy, sc, sr, w) : blank);
+      }
     }
   }
   far_free(copy);

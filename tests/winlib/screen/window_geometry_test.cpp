@@ -232,6 +232,14 @@ TEST_F(WindowGeometry, ScrollARegionOfTheContent) {
   EXPECT_EQ(text(2, 4, 6), "m    r");
   EXPECT_EQ(window_scroll_region(t, 0, 0, 5, 0, SCROLL_RIGHT, 2), 0);
   EXPECT_EQ(text(2, 2, 6), "  ahij");
+  // Whole rows down, and by more rows than the region has: blanks.
+  EXPECT_EQ(window_scroll_region(t, 0, 0, 5, 2, SCROLL_DOWN, 1), 0);
+  EXPECT_EQ(text(2, 2, 6), "      ");
+  EXPECT_EQ(text(2, 3, 6), "  ahij");
+  EXPECT_EQ(text(2, 4, 6), "gnopql");
+  EXPECT_EQ(window_scroll_region(t, 0, 1, 5, 2, SCROLL_UP, 5), 0);
+  EXPECT_EQ(text(2, 3, 6), "      ");
+  EXPECT_EQ(text(2, 4, 6), "      ");
 }
 
 }  // namespace
