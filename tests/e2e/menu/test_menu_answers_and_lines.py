@@ -27,7 +27,7 @@ class AutomaticAnswer(FormCase):
         self.start()
         self.form_shown()
         self.type_paths("\\A", "\\B")
-        self.wait_for("In full: C:\\b\\*.*", "the paths")
+        self.wait_for("In full: C:\\B\\*.*", "the paths")
 
     def test_auto_ticks_y_and_clearing_y_brings_the_questions_back(self):
         self.start_with_a_and_b()
