@@ -6,7 +6,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,8 +85,7 @@ void finish_ended() {
 // Three copies at once by default: more than that queue on the target
 // directory's lock when the files are small. Never more than the processors.
 unsigned default_workers() {
-  unsigned cpus = std::thread::hardware_concurrency();
-  if (cpus == 0) return 1u;
+  unsigned cpus = dos_usable_processors();
   return cpus < 3 ? cpus : 3u;
 }
 

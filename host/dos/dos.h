@@ -252,7 +252,7 @@ enum class CopyStatus {
 // Copies the host file `source` to the host path `target`: the data goes into a
 // new temporary file in the target's directory (unnamed where the file system
 // allows it), which gets the source's last-write time (nanoseconds) and
-// permission bits with the owner write bit set, and is renamed over the target
+// permission bits less the umask with the owner write bit set, and is renamed over the target
 // only when complete. On any failure, a signal included, the old target stays
 // whole and no temporary file is left. A named temporary file carries the
 // copying process's id; one whose process is gone (killed outright) is removed
@@ -278,6 +278,10 @@ bool dos_copy_ended(const DosPooledCopy& copy);
 // worker could not make, where only a named temporary file can be made, is
 // made now by dos_copy_file).
 CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out = nullptr);
+
+// The processors this process may run on (its affinity mask, which taskset
+// and cgroup cpusets narrow), at least 1: what worker pools are sized by.
+unsigned dos_usable_processors();
 
 // From now on Ctrl+C (SIGINT) only sets a flag that dos_copy_file and
 // dos_interrupt_pending see, so that a tool can stop and report it.
