@@ -204,6 +204,15 @@ int creation_mask() {
   return mask;
 }
 
+// The mode of a copy, as cp gives a new file: the source's permission bits
+// less the creation mask (a stick shows every file as 0777), never set-id or
+// sticky, and always with the owner write bit (a DOS copy is never read-only).
+mode_t new_file_mode(mode_t source_mode) {
+  int mask = creation_mask();
+  mode_t taken = mask < 0 ? 0 : static_cast<mode_t>(mask);
+  return (source_mode & 0777 & ~taken) | S_IWUSR;
+}
+
 // True when a file created in the host directory `dir` with `mode` gets
 // exactly that mode: the creation mask takes nothing from it and no default
 // ACL of the directory narrows it. Then no fchmod is needed after. The answer
@@ -290,12 +299,12 @@ CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& 
                      bool* named_needed = nullptr) {
   // A regular file reads alike with or without O_NONBLOCK; the read loop
   // clears it should the file system ever ask to wait.
-  mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IWUSR;
+  mode_t mode = new_file_mode(st.st_mode);
   CopySignalGuard guard;
   std::string temp_name;
   // Made with its final mode where nothing narrows it, else owner-only until
-  // the mode is set exactly.
-  bool final_mode = created_with_mode(dir, target_dir, mode);
+  // the mode is set exactly. With the mask unknown, the kernel applies it.
+  bool final_mode = creation_mask() < 0 || created_with_mode(dir, target_dir, mode);
   int out = open_temporary(dir, target_dir, target_name, final_mode ? mode : S_IRUSR | S_IWUSR,
                            temp_name, err, unnamed_only);
   if (out < 0) {
