@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -23,12 +25,24 @@ struct DosPooledCopy {
   std::string source;
   std::string target;
   CopyEnds ends;
+  // Set by the program's thread: the copy's result is not wanted (it was let
+  // go so that another copy could be tried alone).
+  std::atomic<bool> stop{false};
   // Set by the worker, read under the pool's lock.
   bool ended = false;
   bool named_needed = false;
   bool not_opened = false;
   CopyStatus status = CopyStatus::ok;
   int err = 0;
+  int made = -1;  // the finished temporary file, to be put in place at its turn
+  // Under the pool's lock: the copy was let go, and is made again by
+  // dos_copy_file at its turn.
+  bool redo = false;
+
+  ~DosPooledCopy() {
+    if (made >= 0) close(made);
+    copy_ends_close(ends);
+  }
 };
 
 namespace {
@@ -38,6 +52,8 @@ struct Pool {
   std::condition_variable work;  // a copy waits, or the pool ends
   std::condition_variable done;  // a copy ended
   std::deque<std::shared_ptr<DosPooledCopy>> queue;
+  // Every copy started and not yet waited for, in the order they were started.
+  std::vector<std::weak_ptr<DosPooledCopy>> started;
   std::vector<std::thread> threads;
   unsigned busy = 0;  // copies taken by a worker and not yet ended
   bool ending = false;
@@ -46,6 +62,10 @@ struct Pool {
     {
       std::lock_guard<std::mutex> hold(lock);
       ending = true;
+      // The program ends: what was not put in place is not wanted.
+      queue.clear();
+      for (const auto& weak : started)
+        if (auto copy = weak.lock()) copy->stop = true;
     }
     work.notify_all();
     for (std::thread& t : threads) t.join();
@@ -65,26 +85,73 @@ void work_on(Pool& p) {
     {
       std::unique_lock<std::mutex> hold(p.lock);
       p.work.wait(hold, [&] { return p.ending || !p.queue.empty(); });
-      if (p.queue.empty()) return;
+      if (p.ending) return;
       copy = std::move(p.queue.front());
       p.queue.pop_front();
       ++p.busy;
     }
     int err = 0;
-    bool named_needed = false;
+    PooledMaking making;
+    making.stop = &copy->stop;
     bool opened = copy_ends_open(copy->ends);
-    CopyStatus status = opened ? copy_between(copy->ends, err, named_needed) : CopyStatus::ok;
+    CopyStatus status = opened ? copy_between(copy->ends, err, making) : CopyStatus::ok;
     {
       std::lock_guard<std::mutex> hold(p.lock);
       copy->status = status;
       copy->err = err;
-      copy->named_needed = named_needed;
+      copy->named_needed = making.named_needed;
+      copy->made = making.made;
       copy->not_opened = !opened;
       copy->ended = true;
       --p.busy;
     }
     p.done.notify_all();
   }
+}
+
+// Closes what the ended copy holds: its temporary file (which goes with it)
+// and its directories.
+void let_go_of(DosPooledCopy& copy) {
+  if (copy.made >= 0) close(copy.made);
+  copy.made = -1;
+  copy_ends_close(copy.ends);
+}
+
+// Lets every copy but `kept` go: queued ones are taken off the queue, those
+// under way are stopped and waited for, and the temporary files of those made
+// are closed, so that `kept` can be made again alone, with the disk as a
+// serial run would have left it. Each copy let go is made again at its turn.
+void let_others_go(Pool& p, const DosPooledCopy& kept) {
+  std::vector<std::shared_ptr<DosPooledCopy>> others;
+  std::unique_lock<std::mutex> hold(p.lock);
+  for (const auto& weak : p.started) {
+    std::shared_ptr<DosPooledCopy> copy = weak.lock();
+    if (copy == nullptr || copy.get() == &kept || copy->redo) continue;
+    copy->redo = true;
+    copy->stop = true;
+    for (auto it = p.queue.begin(); it != p.queue.end(); ++it) {
+      if (*it != copy) continue;
+      p.queue.erase(it);
+      copy->ended = true;
+      break;
+    }
+    others.push_back(std::move(copy));
+  }
+  p.done.wait(hold, [&] {
+    for (const auto& copy : others)
+      if (!copy->ended) return false;
+    return true;
+  });
+  hold.unlock();
+  for (const auto& copy : others) let_go_of(*copy);
+}
+
+void forget_started(Pool& p, const DosPooledCopy& copy) {
+  std::lock_guard<std::mutex> hold(p.lock);
+  std::erase_if(p.started, [&](const std::weak_ptr<DosPooledCopy>& weak) {
+    std::shared_ptr<DosPooledCopy> alive = weak.lock();
+    return alive == nullptr || alive.get() == &copy;
+  });
 }
 
 }  // namespace
@@ -117,6 +184,7 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
       pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
     p.queue.push_back(copy);
+    p.started.push_back(copy);
   }
   p.work.notify_one();
   return copy;
@@ -130,19 +198,40 @@ bool dos_copy_ended(const DosPooledCopy& copy) {
 
 CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
   Pool& p = pool();
+  bool redo = false;
   {
     std::unique_lock<std::mutex> hold(p.lock);
     p.done.wait(hold, [&] { return copy.ended; });
+    redo = copy.redo;
   }
-  copy_ends_close(copy.ends);
+  int err = copy.err;
+  CopyStatus status = copy.status;
+  // A copy let go, or one the worker could not make (a directory that could
+  // not be opened, where nothing was written, or only a named temporary
+  // file), is made here and now, as dos_copy_file makes and tells it.
+  bool made_here = redo || copy.named_needed || copy.not_opened;
+  if (made_here) {
+    let_go_of(copy);
+    status = dos_copy_file(copy.source, copy.target, &err);
+  } else if (status == CopyStatus::ok) {
+    status = copy_put_in_place(copy.made, copy.ends, err);
+  }
+  let_go_of(copy);
+  // A failure counts as the serial run would have met it: the copy is made
+  // again here. For space, alone: the disk may have filled with the
+  // temporary files of the copies after this one, which a serial run would
+  // not have begun yet.
+  bool space = status == CopyStatus::disk_full;
+  if (status != CopyStatus::ok && status != CopyStatus::interrupted && (space || !made_here)) {
+    if (space) let_others_go(p, copy);
+    err = 0;
+    status = dos_copy_file(copy.source, copy.target, &err);
+  }
+  forget_started(p, copy);
   // What the copy changed is seen by the lookups from now on.
   dir_index_new_step();
-  // A directory that could not be opened is told as dos_copy_file tells it
-  // (nothing was written).
-  if (copy.named_needed || copy.not_opened)
-    return dos_copy_file(copy.source, copy.target, errno_out);
-  if (errno_out) *errno_out = copy.err;
-  return copy.status;
+  if (errno_out) *errno_out = err;
+  return status;
 }
 
 void copy_pool_drain() {
