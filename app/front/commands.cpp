@@ -107,8 +107,8 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
   if (status != 0) fatal("Command '%s' failed", line.c_str());
 }
 
-void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
-                        const std::function<int()>& direct) {
+bool run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
+                        const std::function<int()>& direct, const std::function<bool()>& changed) {
   if (output_hold.settle != nullptr) output_hold.settle();
   std::string line = checked_line(format, paths);
   if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
@@ -118,5 +118,7 @@ void run_command_direct(std::string_view format, std::initializer_list<std::stri
   int status = run_in_process() ? direct() : -1;
   if (status < 0) status = run_line(line);
   if (window_seams.command_end != nullptr) window_seams.command_end();
-  if (status != 0) fatal("Command '%s' failed", line.c_str());
+  if (status == 0) return true;
+  if (changed != nullptr && changed()) return false;
+  fatal("Command '%s' failed", line.c_str());
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -109,7 +109,7 @@ void on_break();
 [[gnu::format(printf, 1, 2)]] int show(const char* format, ...);      // listing, messages
 [[gnu::format(printf, 1, 2)]] int show_err(const char* format, ...);  // notes for the user
 int show_text(std::string_view text);  // as show("%s", ...), for a line already built
-[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);    // only with /l
+[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);  // only with /l
 // Writes into a window of the windowed mode at (column, row) with attribute
 // (-1 keeps the cursor or attribute); with /l also to standard output.
 [[gnu::format(printf, 5, 6)]] int window_print(Window* window, int column, int row, int attr,
@@ -138,8 +138,12 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
 // The same, but where the line would run inside this process, `direct` runs
 // instead: it does what the line does from what the caller already looked up,
 // and gives the line's status, or -1 to have the line run as text after all.
-void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
-                        const std::function<int()>& direct);
+// `changed`, when given, is asked after a failure: true when what the line
+// works on is no longer what the caller looked up, and the failure is then
+// the caller's to tell (false is returned) instead of a fatal end.
+bool run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
+                        const std::function<int()>& direct,
+                        const std::function<bool()>& changed = nullptr);
 // The checks and the trace of run_command for a line the caller runs in its
 // own way: the line (fatal, without it, when a path cannot be quoted safely).
 std::string trace_command(std::string_view format, std::initializer_list<std::string_view> paths);
