@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "dos_fixture.h"
 #include "host/dos/dir_index.h"
@@ -443,6 +444,35 @@ TEST_F(DosTreeRoots, NewRootsWaitForTheCopiesUnderWay) {
     EXPECT_EQ(slurp(host("B/sub/c" + std::to_string(i))).size(), std::size_t{4} << 20);
   }
   dos_copy_signals_release();
+}
+
+// A pooled copy takes the target's name only when it is waited for: in the
+// order of the waits, and never for a copy let go without a wait (as after a
+// copy before it failed).
+TEST_F(DosTreeRoots, APooledCopyLandsOnlyWhenWaitedFor) {
+  make_file("A/second.txt", "second");
+  dos_copy_signals_hold();
+  std::shared_ptr<DosPooledCopy> first =
+      dos_copy_start(host("A/new.txt"), host("B/sub/first.txt"), 3);
+  std::shared_ptr<DosPooledCopy> second =
+      dos_copy_start(host("A/second.txt"), host("B/sub/second.txt"), 3);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  while (!dos_copy_ended(*first) || !dos_copy_ended(*second)) std::this_thread::yield();
+  EXPECT_FALSE(std::filesystem::exists(host("B/sub/first.txt")));
+  EXPECT_FALSE(std::filesystem::exists(host("B/sub/second.txt")));
+  EXPECT_EQ(dos_copy_wait(*first), CopyStatus::ok);
+  EXPECT_EQ(slurp(host("B/sub/first.txt")), "new data");
+  EXPECT_FALSE(std::filesystem::exists(host("B/sub/second.txt")));
+  second.reset();
+  dos_set_tree_roots("C:\\A\\", "C:\\B\\");
+  dos_copy_signals_release();
+  EXPECT_FALSE(std::filesystem::exists(host("B/sub/second.txt")));
+  Names left;
+  for (auto& e : std::filesystem::directory_iterator(host("B/sub")))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Names{"deeper", "first.txt"}));
 }
 
 TEST_F(DosTreeRoots, TheRootsReachTheRunsCommands) {
