@@ -272,17 +272,19 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target,
 struct DosPooledCopy;
 std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const std::string& target,
                                               unsigned workers);
-// True once the pooled copy has ended (no wait).
+// True once a wait for the pooled copy would not wait for a worker (no wait).
 bool dos_copy_ended(const DosPooledCopy& copy);
-// Waits for the pooled copy and puts it in place; its result as
-// dos_copy_file gives it (a copy the worker could not make, where only a named
-// temporary file can be made, is made now by dos_copy_file). A worker leaves
-// its copy in an unnamed temporary file: the copy takes the target's name only
-// here, so copies waited for in order land in that order, and one never waited
-// for never lands. A failure is met again by dos_copy_file before it counts;
-// one for space (the disk or a size limit filled) with every other pooled copy
-// let go first, so that the copy is tried alone, as a serial run makes it (a
-// copy let go is made again when it is waited for).
+// Waits for the pooled copy (copies are waited for in the order they were
+// started); its result as dos_copy_file gives it (a copy the worker could not
+// make, where only a named temporary file can be made, is made now by
+// dos_copy_file). A copy is made in an unnamed temporary file that takes the
+// target's name once every copy started before it is in place: copies land in
+// the order they were started, and none lands after one whose failure a wait
+// gave until the caller goes on with a wait for another (a copy let go before
+// then never lands). A failure is met again by dos_copy_file before it
+// counts; one for space (the disk or a size limit filled) with every other
+// pooled copy let go first, so that the copy is tried alone, as a serial run
+// makes it (a copy let go is made again when it is waited for).
 CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out = nullptr);
 
 // The processors this process may run on (its affinity mask, which taskset

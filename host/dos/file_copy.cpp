@@ -152,8 +152,21 @@ bool put_in_place(int fd, const std::string& temp_name, int dir, const std::stri
   }
   char proc_path[64];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
-  // No target yet: link the file under its name directly.
-  if (linkat(AT_FDCWD, proc_path, dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  // No target yet: link the file under its name directly; by its
+  // descriptor where the kernel lets this process (no path to look up), else
+  // through /proc.
+  static std::atomic<bool> by_descriptor{true};
+  int link_errno = ENOENT;
+  if (by_descriptor.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", dir, target.c_str(), AT_EMPTY_PATH) == 0) return true;
+    link_errno = errno;
+    if (link_errno == ENOENT || link_errno == EPERM || link_errno == EINVAL) by_descriptor = false;
+  }
+  if (link_errno != EEXIST) {
+    if (linkat(AT_FDCWD, proc_path, dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    link_errno = errno;
+  }
+  errno = link_errno;
   if (errno != EEXIST) {
     err = errno;
     return false;
@@ -421,7 +434,6 @@ CopyStatus copy_between(const CopyEnds& ends, int& err, PooledMaking& making) {
 }
 
 CopyStatus copy_put_in_place(int& made, const CopyEnds& ends, int& err) {
-  DirIndexChange change;
   CopyStatus status = CopyStatus::ok;
   if (dos_interrupt_pending()) {
     status = CopyStatus::interrupted;

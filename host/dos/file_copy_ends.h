@@ -31,9 +31,9 @@ void copy_ends_close(CopyEnds& ends);
 void copy_pool_drain();
 
 // How a copy on the pool is made: through an unnamed temporary file only,
-// which is left unnamed for the program's thread to put in place at the
-// copy's turn, so that copies take their places in the order they were
-// started in, and none after one that failed.
+// which is left unnamed to be put in place at the copy's turn, so that copies
+// take their places in the order they were started in, and none after one
+// that failed.
 struct PooledMaking {
   // Set by another thread: the copy stops as soon as it can (its result is
   // not wanted).
@@ -49,5 +49,6 @@ struct PooledMaking {
 // dos_copy_file's copy between opened ends, as PooledMaking says.
 CopyStatus copy_between(const CopyEnds& ends, int& err, PooledMaking& making);
 // Gives the finished temporary file `made` the target's name (replacing what
-// is there, as dos_copy_file does), and closes it.
+// is there, as dos_copy_file does), and closes it. Any thread (the name
+// index is the caller's to tell).
 CopyStatus copy_put_in_place(int& made, const CopyEnds& ends, int& err);
