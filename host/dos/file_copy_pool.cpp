@@ -42,6 +42,7 @@ struct DosPooledCopy {
   bool redo = false;
   // In place, or its result given: the copies after it may be put in place.
   bool settled = false;
+  bool being_placed = false;  // a thread is renaming it, the lock let go
 
   ~DosPooledCopy() {
     if (made >= 0) close(made);
@@ -126,11 +127,13 @@ bool placeable(const DosPooledCopy& copy) {
 // it took its place.
 bool place(Pool& p, std::unique_lock<std::mutex>& hold, DosPooledCopy& copy) {
   int made = copy.made;
+  copy.made = -1;
+  copy.being_placed = true;
   hold.unlock();
   int err = 0;
   CopyStatus status = copy_put_in_place(made, copy.ends, err);
   hold.lock();
-  copy.made = -1;
+  copy.being_placed = false;
   copy.status = status;
   copy.err = err;
   if (status == CopyStatus::ok) forget_settled(p, copy);
@@ -253,7 +256,7 @@ bool dos_copy_ended(const DosPooledCopy& copy) {
   std::lock_guard<std::mutex> hold(p.lock);
   // In place, or failed; or made while the copies are held back (its wait
   // puts it in place): a wait for it does not wait for a worker.
-  return copy.settled || (copy.ended && (!placeable(copy) || p.held_back));
+  return copy.settled || (copy.ended && !copy.being_placed && (!placeable(copy) || p.held_back));
 }
 
 CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
@@ -271,9 +274,15 @@ CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
     }
     // A worker puts a made copy in place once those before it are; this
     // thread does only where none will (a copy waited for out of turn).
-    p.done.wait(hold,
-                [&] { return copy.settled || (copy.ended && (!placeable(copy) || !p.placing)); });
-    if (!copy.settled && placeable(copy)) place(p, hold, copy);
+    p.done.wait(hold, [&] {
+      return copy.settled || (copy.ended && !copy.being_placed && (!placeable(copy) || !p.placing));
+    });
+    if (!copy.settled && placeable(copy)) {
+      p.placing = true;
+      place(p, hold, copy);
+      p.placing = false;
+      p.done.notify_all();
+    }
     if (copy.settled) {
       hold.unlock();
       let_go_of(copy);
