@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/dos/dir_index.h"
@@ -321,7 +322,11 @@ CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& 
   // A regular file reads alike with or without O_NONBLOCK; the read loop
   // clears it should the file system ever ask to wait.
   mode_t mode = new_file_mode(st.st_mode);
-  CopySignalGuard guard;
+  // The signal handlers' record of copies under way is the program's
+  // thread's: a pooled copy, in an unnamed temporary file, leaves nothing for
+  // a signal to clean up, and a signal meanwhile is handled as between copies.
+  std::optional<CopySignalGuard> guard;
+  if (pooled == nullptr) guard.emplace();
   std::string temp_name;
   // Made with its final mode where nothing narrows it, else owner-only until
   // the mode is set exactly. With the mask unknown, the kernel applies it.
