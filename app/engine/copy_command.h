@@ -27,15 +27,29 @@ struct EntryNow {
   std::uint8_t attrib = 0;
   std::string name;  // its name as found
   std::string host;  // its host path, when there
+  // Its size and last-write time, when there.
+  std::uint64_t size = 0;
+  std::uint16_t wr_date = 0;
+  std::uint16_t wr_time = 0;
+  std::int64_t mtime_ns = 0;
 };
 struct PairNow {
   EntryNow first;
   EntryNow second;
 };
 
+// What is shown once a copy is made: nothing, "... file %s copied to %s\n",
+// or its old-over-new form.
+enum class CopyShown { nothing, copied, old_over_new };
+void show_copied(CopyShown shown, const std::string& from, const std::string& to);
+
 // Runs the copy; `now` is what pair_still_as_listed found just before, so
-// that the copy inside this process need not look the paths up again.
-void run_copy(const CopyCommand& command, const PairNow& now);
+// that the copy inside this process need not look the paths up again. Once
+// made, `shown` is shown. A copy that fails because its source is no longer
+// as found (removed, or changed, between the check and the copy) is warned
+// about as changed during the run and counted as a difference, and the run
+// goes on; any other failure ends the run.
+void run_copy(const CopyCommand& command, const PairNow& now, CopyShown shown);
 
 bool is_read_only(const FindRecord& rec);
 
@@ -44,10 +58,11 @@ bool is_read_only(const FindRecord& rec);
 // go to it.
 bool copy_pool_wanted();
 // Hands the copy to the pool, its line checked and traced; false (nothing
-// done) when the copy is not a plain one and must run as its line.
+// done) when the copy is not a plain one and must run as its line. It ends
+// as run_copy says, `source` being what the check found of its source.
 struct ResolvedCopy;
 bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
-                     const std::string& to);
+                     const std::string& to, const EntryNow& source, CopyShown shown);
 // Waits for every pooled copy and writes what was held behind them.
 void copy_pool_settle();
 
@@ -60,3 +75,8 @@ void copy_pool_settle();
 bool pair_still_as_listed(const PathSpec& first, const FindRecord* first_listed,
                           const PathSpec& second, const FindRecord* second_listed,
                           PairNow* now = nullptr);
+// True when the entry is no longer as the check found it: gone, or another
+// kind, attributes, size or last-write time.
+bool no_longer_as_found(const EntryNow& found);
+// "\nWarning: %s changed during the run\n", and a difference counted.
+void warn_changed(const std::string& entry);

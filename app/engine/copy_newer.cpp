@@ -46,9 +46,7 @@ void offer_old_over_new(const PairSides& pair) {
   PairNow now;
   if (!still_as_listed(pair, now)) return;
   if (o.overwrite_readonly) dos_make_writable(pair.newer.entry);
-  run_copy(command, now);
-  if (window_output)
-    show("... file %s copied to %s\n", pair.older.entry.c_str(), pair.newer.entry.c_str());
+  run_copy(command, now, window_output ? CopyShown::copied : CopyShown::nothing);
 }
 
 void copy_prompting(const PairSides& pair, const CopyCommand& normal) {
@@ -62,9 +60,7 @@ void copy_prompting(const PairSides& pair, const CopyCommand& normal) {
       PairNow now;
       if (!still_as_listed(pair, now)) return;
       if (o.overwrite_readonly) dos_make_writable(pair.older.entry);
-      run_copy(normal, now);
-      if (window_output)
-        show("... file %s copied to %s\n", pair.newer.entry.c_str(), pair.older.entry.c_str());
+      run_copy(normal, now, window_output ? CopyShown::copied : CopyShown::nothing);
       return;
     }
   }
@@ -81,8 +77,7 @@ void copy_automatic(const PairSides& pair, const CopyCommand& normal) {
     PairNow now;
     if (!still_as_listed(pair, now)) return;
     if (o.overwrite_readonly) dos_make_writable(pair.older.entry);
-    run_copy(normal, now);
-    show("... file %s copied to %s\n", pair.newer.entry.c_str(), pair.older.entry.c_str());
+    run_copy(normal, now, CopyShown::copied);
     return;
   }
   if (!o.old_over_new) return;
@@ -95,9 +90,7 @@ void copy_automatic(const PairSides& pair, const CopyCommand& normal) {
   PairNow now;
   if (!still_as_listed(pair, now)) return;
   if (o.overwrite_readonly) dos_make_writable(pair.newer.entry);
-  run_copy(command, now);
-  show("... file %s copied to %s (old over new)\n", pair.older.entry.c_str(),
-       pair.newer.entry.c_str());
+  run_copy(command, now, CopyShown::old_over_new);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,8 @@ struct PendingCopy {
   std::shared_ptr<DosPooledCopy> job;
   ResolvedCopy copy;
   std::string line;
+  EntryNow source;  // what the check found of the source
+  CopyShown shown;
   std::vector<HeldText> held;
 };
 
@@ -52,20 +53,37 @@ void write_held(const std::vector<HeldText>& held) {
   }
 }
 
-// Ends the oldest pending copy as the command would have ended: its result,
-// its messages, a fatal end for a failure; then what followed it is written.
+// Ends a copy as run_copy ends it: what is shown once it is made, the
+// warning for a source that changed since the check, or, for any other
+// failure, its messages and a fatal end.
+void end_copy(const PendingCopy& ended, CopyStatus result, int err) {
+  bool failed = result != CopyStatus::ok;
+  if (failed && result != CopyStatus::interrupted && no_longer_as_found(ended.source)) {
+    warn_changed(ended.source.entry);
+    return;
+  }
+  int status = shell_copy_report(ended.copy, result, err);
+  if (status < 0) status = run_command_text(ended.line);
+  if (status != 0 && no_longer_as_found(ended.source)) {
+    warn_changed(ended.source.entry);
+    return;
+  }
+  if (status != 0) {
+    // What the serial run would not have got to is dropped: those copies
+    // were never put in place.
+    pending.clear();
+    fatal("Command '%s' failed", ended.line.c_str());
+  }
+  show_copied(ended.shown, ended.source.entry, ended.copy.target_entry);
+}
+
+// Ends the oldest pending copy; then what followed it is written.
 void finish_oldest() {
   PendingCopy oldest = std::move(pending.front());
   pending.pop_front();
   int err = 0;
   CopyStatus result = dos_copy_wait(*oldest.job, &err);
-  int status = shell_copy_report(oldest.copy, result, err);
-  if (status < 0) status = run_command_text(oldest.line);
-  if (status != 0) {
-    // What the serial run would not have got to is dropped.
-    pending.clear();
-    fatal("Command '%s' failed", oldest.line.c_str());
-  }
+  end_copy(oldest, result, err);
   write_held(oldest.held);
 }
 
@@ -86,8 +104,7 @@ void finish_ended() {
 // Three copies at once by default: more than that queue on the target
 // directory's lock when the files are small. Never more than the processors.
 unsigned default_workers() {
-  unsigned cpus = std::thread::hardware_concurrency();
-  if (cpus == 0) return 1u;
+  unsigned cpus = dos_usable_processors();
   return cpus < 3 ? cpus : 3u;
 }
 
@@ -110,7 +127,7 @@ bool copy_pool_wanted() {
 }
 
 bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
-                     const std::string& to) {
+                     const std::string& to, const EntryNow& source, CopyShown shown) {
   std::string target_host;
   if (shell_copy_prepare(copy, target_host) != 0) return false;
   finish_ended();
@@ -122,15 +139,13 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
   std::string line = trace_command(format, {from, to});
   std::shared_ptr<DosPooledCopy> job =
       dos_copy_start(copy.source_host, target_host, pool_workers());
-  PendingCopy entry{job, copy, line, {}};
+  PendingCopy entry{job, copy, line, source, shown, {}};
   if (job == nullptr) {
     // Made here and now, in its place in the order.
     settle_all();
     int err = 0;
     CopyStatus result = dos_copy_file(copy.source_host, target_host, &err);
-    int status = shell_copy_report(copy, result, err);
-    if (status < 0) status = run_command_text(line);
-    if (status != 0) fatal("Command '%s' failed", line.c_str());
+    end_copy(entry, result, err);
     return true;
   }
   output_hold.keep = keep_output;

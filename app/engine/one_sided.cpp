@@ -12,8 +12,7 @@ void copy_over(const PathSpec& has_file, const PathSpec& other, const CopyComman
                bool confirm) {
   PairNow now;
   if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr, &now)) return;
-  run_copy(command, now);
-  if (confirm) show("... file %s copied to %s\n", has_file.entry.c_str(), other.entry.c_str());
+  run_copy(command, now, confirm ? CopyShown::copied : CopyShown::nothing);
 }
 
 void erase(const PathSpec& has_file, const PathSpec& other, bool read_only, bool confirm) {

@@ -85,13 +85,19 @@ int run_line(const std::string& line) {
 // After a command: the terminal back to the windows, then its outcome. A
 // command ended by the break key (Ctrl+C at MORE, or XCOPY stopped by it) is
 // the break's, not a failure: it ends the program the default way in the
-// command mode, and goes to the break routine in the windowed mode.
-void end_command(const std::string& line, int status) {
+// command mode, and goes to the break routine in the windowed mode. True
+// when the command did its work; a failure is fatal unless `changed` says the
+// command's file went or changed meanwhile, which is the caller's to warn
+// about.
+bool end_command(const std::string& line, int status,
+                 const std::function<bool()>& changed = nullptr) {
   bool broken = dos_take_command_break();
   if (broken) dos_raise_interrupt();
   if (window_seams.command_end != nullptr) window_seams.command_end();
   if (broken) on_break();
-  if (status != 0) fatal("Command '%s' failed", line.c_str());
+  if (status == 0) return true;
+  if (changed != nullptr && changed()) return false;
+  fatal("Command '%s' failed", line.c_str());
 }
 
 }  // namespace
@@ -117,8 +123,8 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
   end_command(line, run_line(line));
 }
 
-void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
-                        const std::function<int()>& direct) {
+bool run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
+                        const std::function<int()>& direct, const std::function<bool()>& changed) {
   if (output_hold.settle != nullptr) output_hold.settle();
   std::string line = checked_line(format, paths);
   if (window_seams.command_begin != nullptr) window_seams.command_begin(line);
@@ -127,5 +133,5 @@ void run_command_direct(std::string_view format, std::initializer_list<std::stri
   // output before it).
   int status = run_in_process() ? direct() : -1;
   if (status < 0) status = run_line(line);
-  end_command(line, status);
+  return end_command(line, status, changed);
 }

@@ -151,8 +151,12 @@ void run_command(std::string_view format, std::initializer_list<std::string_view
 // The same, but where the line would run inside this process, `direct` runs
 // instead: it does what the line does from what the caller already looked up,
 // and gives the line's status, or -1 to have the line run as text after all.
-void run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
-                        const std::function<int()>& direct);
+// `changed`, when given, is asked after a failure: true when what the line
+// works on is no longer what the caller looked up, and the failure is then
+// the caller's to tell (false is returned) instead of a fatal end.
+bool run_command_direct(std::string_view format, std::initializer_list<std::string_view> paths,
+                        const std::function<int()>& direct,
+                        const std::function<bool()>& changed = nullptr);
 // The checks and the trace of run_command for a line the caller runs in its
 // own way: the line (fatal, without it, when a path cannot be quoted safely).
 std::string trace_command(std::string_view format, std::initializer_list<std::string_view> paths);

@@ -78,7 +78,7 @@ Prefetcher& prefetcher() {
 
 // One for each directory asked for at a time (two pairs).
 int worker_count() {
-  return std::thread::hardware_concurrency() <= 2 ? 1 : 4;
+  return dos_usable_processors() <= 2 ? 1 : 4;
 }
 
 // Watches given up under the lock, removed once the lock is let go: the

@@ -285,7 +285,7 @@ enum class CopyStatus {
 // Copies the host file `source` to the host path `target`: the data goes into a
 // new temporary file in the target's directory (unnamed where the file system
 // allows it), which gets the source's last-write time (nanoseconds) and
-// permission bits with the owner write bit set, and is renamed over the target
+// permission bits less the umask with the owner write bit set, and is renamed over the target
 // only when complete. On any failure, a signal included, the old target stays
 // whole and no temporary file is left. A named temporary file carries the
 // copying process's id; one whose process is gone (killed outright) is removed
@@ -305,12 +305,24 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target,
 struct DosPooledCopy;
 std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const std::string& target,
                                               unsigned workers);
-// True once the pooled copy has ended (no wait).
+// True once a wait for the pooled copy would not wait for a worker (no wait).
 bool dos_copy_ended(const DosPooledCopy& copy);
-// Waits for the pooled copy; its result as dos_copy_file gives it (a copy the
-// worker could not make, where only a named temporary file can be made, is
-// made now by dos_copy_file).
+// Waits for the pooled copy (copies are waited for in the order they were
+// started); its result as dos_copy_file gives it (a copy the worker could not
+// make, where only a named temporary file can be made, is made now by
+// dos_copy_file). A copy is made in an unnamed temporary file that takes the
+// target's name once every copy started before it is in place: copies land in
+// the order they were started, and none lands after one whose failure a wait
+// gave until the caller goes on with a wait for another (a copy let go before
+// then never lands). A failure is met again by dos_copy_file before it
+// counts; one for space (the disk or a size limit filled) with every other
+// pooled copy let go first, so that the copy is tried alone, as a serial run
+// makes it (a copy let go is made again when it is waited for).
 CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out = nullptr);
+
+// The processors this process may run on (its affinity mask, which taskset
+// and cgroup cpusets narrow), at least 1: what worker pools are sized by.
+unsigned dos_usable_processors();
 
 // From now on Ctrl+C (SIGINT) only sets a flag that dos_copy_file and
 // dos_interrupt_pending see, so that a tool can stop and report it.

@@ -6,10 +6,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/dos/dir_index.h"
@@ -35,13 +37,20 @@ CopyStatus status_for_write_error(int err) {
   return CopyStatus::write_error;
 }
 
+// A finished copy that could not take the target's name.
+CopyStatus status_for_placing_error(int err) {
+  if (err == EACCES || err == EPERM || err == EROFS) return CopyStatus::target_error;
+  return status_for_write_error(err);
+}
+
 // Copies all of `in` to `out`; the kernel's in-place copy where it can, else
-// read and write.
-CopyStatus copy_data(int in, int out, int& err) {
+// read and write. `stop`, when set, ends the copy as an interruption does.
+CopyStatus copy_data(int in, int out, int& err, const std::atomic<bool>* stop) {
   bool kernel_copy = true;
   std::string buffer;
   for (;;) {
     if (dos_interrupt_pending()) return CopyStatus::interrupted;
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return CopyStatus::interrupted;
     if (kernel_copy) {
       ssize_t n = copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
       if (n > 0) continue;
@@ -144,8 +153,21 @@ bool put_in_place(int fd, const std::string& temp_name, int dir, const std::stri
   }
   char proc_path[64];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
-  // No target yet: link the file under its name directly.
-  if (linkat(AT_FDCWD, proc_path, dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  // No target yet: link the file under its name directly; by its
+  // descriptor where the kernel lets this process (no path to look up), else
+  // through /proc.
+  static std::atomic<bool> by_descriptor{true};
+  int link_errno = ENOENT;
+  if (by_descriptor.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", dir, target.c_str(), AT_EMPTY_PATH) == 0) return true;
+    link_errno = errno;
+    if (link_errno == ENOENT || link_errno == EPERM || link_errno == EINVAL) by_descriptor = false;
+  }
+  if (link_errno != EEXIST) {
+    if (linkat(AT_FDCWD, proc_path, dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    link_errno = errno;
+  }
+  errno = link_errno;
   if (errno != EEXIST) {
     err = errno;
     return false;
@@ -202,6 +224,15 @@ int creation_mask() {
     return found;
   }();
   return mask;
+}
+
+// The mode of a copy, as cp gives a new file: the source's permission bits
+// less the creation mask (a stick shows every file as 0777), never set-id or
+// sticky, and always with the owner write bit (a DOS copy is never read-only).
+mode_t new_file_mode(mode_t source_mode) {
+  int mask = creation_mask();
+  mode_t taken = mask < 0 ? 0 : static_cast<mode_t>(mask);
+  return (source_mode & 0777 & ~taken) | S_IWUSR;
 }
 
 // True when a file created in the host directory `dir` with `mode` gets
@@ -283,27 +314,31 @@ namespace {
 
 // The copy of the open source `in` (its status `st`) into the directory
 // `dir` (host path `target_dir`) under `target_name`. Closes `in`.
-// `unnamed_only`: where only a named temporary file could be made, nothing is
-// done and `named_needed` is set (the copy is to be made by dos_copy_file).
+// `pooled`: the copy is made through an unnamed temporary file only, and left
+// unnamed in `pooled->made` for copy_put_in_place (see PooledMaking).
 CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& target_dir,
-                     const std::string& target_name, int& err, bool unnamed_only = false,
-                     bool* named_needed = nullptr) {
+                     const std::string& target_name, int& err, PooledMaking* pooled = nullptr) {
+  bool unnamed_only = pooled != nullptr;
   // A regular file reads alike with or without O_NONBLOCK; the read loop
   // clears it should the file system ever ask to wait.
-  mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IWUSR;
-  CopySignalGuard guard;
+  mode_t mode = new_file_mode(st.st_mode);
+  // The signal handlers' record of copies under way is the program's
+  // thread's: a pooled copy, in an unnamed temporary file, leaves nothing for
+  // a signal to clean up, and a signal meanwhile is handled as between copies.
+  std::optional<CopySignalGuard> guard;
+  if (pooled == nullptr) guard.emplace();
   std::string temp_name;
   // Made with its final mode where nothing narrows it, else owner-only until
-  // the mode is set exactly.
-  bool final_mode = created_with_mode(dir, target_dir, mode);
+  // the mode is set exactly. With the mask unknown, the kernel applies it.
+  bool final_mode = creation_mask() < 0 || created_with_mode(dir, target_dir, mode);
   int out = open_temporary(dir, target_dir, target_name, final_mode ? mode : S_IRUSR | S_IWUSR,
                            temp_name, err, unnamed_only);
   if (out < 0) {
     close(in);
-    if (unnamed_only && err == EOPNOTSUPP && named_needed != nullptr) *named_needed = true;
+    if (unnamed_only && err == EOPNOTSUPP) pooled->named_needed = true;
     return err == ENOSPC || err == EDQUOT ? CopyStatus::disk_full : CopyStatus::target_error;
   }
-  CopyStatus status = copy_data(in, out, err);
+  CopyStatus status = copy_data(in, out, err, pooled ? pooled->stop : nullptr);
   close(in);
   if (status == CopyStatus::ok) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -327,10 +362,12 @@ CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& 
     out = -1;
   }
   if (status == CopyStatus::ok && dos_interrupt_pending()) status = CopyStatus::interrupted;
-  if (status == CopyStatus::ok && !put_in_place(out, temp_name, dir, target_name, err)) {
-    status = status_for_write_error(err);
-    if (err == EACCES || err == EPERM || err == EROFS) status = CopyStatus::target_error;
+  if (status == CopyStatus::ok && pooled != nullptr) {
+    pooled->made = out;
+    return status;
   }
+  if (status == CopyStatus::ok && !put_in_place(out, temp_name, dir, target_name, err))
+    status = status_for_placing_error(err);
   if (out >= 0) close(out);
   if (status == CopyStatus::ok && !temp_name.empty()) {
     // Some file systems (FAT through FUSE) stamp a file renamed over another
@@ -393,11 +430,23 @@ void copy_ends_close(CopyEnds& ends) {
   ends.source_dir = ends.target_dir = -1;
 }
 
-CopyStatus copy_between(const CopyEnds& ends, int& err, bool& named_needed) {
-  named_needed = false;
+CopyStatus copy_between(const CopyEnds& ends, int& err, PooledMaking& making) {
+  making.named_needed = false;
+  making.made = -1;
   struct stat st {};
   int in = open_source_at(ends.source_dir, ends.source_name, st, err);
   if (in < 0) return CopyStatus::source_error;
-  return copy_into(in, st, ends.target_dir, ends.target_dir_path, ends.target_name, err, true,
-                   &named_needed);
+  return copy_into(in, st, ends.target_dir, ends.target_dir_path, ends.target_name, err, &making);
+}
+
+CopyStatus copy_put_in_place(int& made, const CopyEnds& ends, int& err) {
+  CopyStatus status = CopyStatus::ok;
+  if (dos_interrupt_pending()) {
+    status = CopyStatus::interrupted;
+  } else if (!put_in_place(made, "", ends.target_dir, ends.target_name, err)) {
+    status = status_for_placing_error(err);
+  }
+  close(made);
+  made = -1;
+  return status;
 }

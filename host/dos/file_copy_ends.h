@@ -4,6 +4,7 @@
 // host/dos.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "host/dos/dos.h"
@@ -29,7 +30,25 @@ void copy_ends_close(CopyEnds& ends);
 // descriptors are closed).
 void copy_pool_drain();
 
-// dos_copy_file's copy between opened ends, through an unnamed temporary file
-// only: where the file system offers none, nothing is done and
-// `named_needed` is set.
-CopyStatus copy_between(const CopyEnds& ends, int& err, bool& named_needed);
+// How a copy on the pool is made: through an unnamed temporary file only,
+// which is left unnamed to be put in place at the copy's turn, so that copies
+// take their places in the order they were started in, and none after one
+// that failed.
+struct PooledMaking {
+  // Set by another thread: the copy stops as soon as it can (its result is
+  // not wanted).
+  const std::atomic<bool>* stop = nullptr;
+  // Out: the file system offers no unnamed temporary file; nothing was done
+  // (the copy is to be made by dos_copy_file).
+  bool named_needed = false;
+  // Out, on success: the finished temporary file, with its data, mode and
+  // time.
+  int made = -1;
+};
+
+// dos_copy_file's copy between opened ends, as PooledMaking says.
+CopyStatus copy_between(const CopyEnds& ends, int& err, PooledMaking& making);
+// Gives the finished temporary file `made` the target's name (replacing what
+// is there, as dos_copy_file does), and closes it. Any thread (the name
+// index is the caller's to tell).
+CopyStatus copy_put_in_place(int& made, const CopyEnds& ends, int& err);

@@ -18,7 +18,7 @@ namespace {
 
 // Two for each side of a pair, fewer on a machine with fewer processors.
 int worker_count() {
-  unsigned cpus = std::thread::hardware_concurrency();
+  unsigned cpus = dos_usable_processors();
   if (cpus <= 2) return 1;
   return cpus - 1 < 4 ? static_cast<int>(cpus - 1) : 4;
 }

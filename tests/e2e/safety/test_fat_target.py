@@ -49,7 +49,7 @@ class FatTargetTest(SafetyCase):
     def test_a_mode_the_file_system_refuses_is_no_error(self):
         self.assertTrue(os.path.exists(SHIM), SHIM)
         cases = [(err, way, mask) for err in (errno.EPERM, errno.ENOSYS, errno.EOPNOTSUPP)
-                 for way in WAYS for mask in (0o022, 0o077)]
+                 for way in WAYS for mask in (0o022, 0o077, 0o277)]
         for err, way, mask in cases:
             with self.subTest(errno=errno.errorcode[err], mask=oct(mask), **way):
                 target = self.tree.dir("B")
@@ -66,7 +66,9 @@ class FatTargetTest(SafetyCase):
         self.fill(target)
         env = dict(LD_PRELOAD=SHIM, KELDAR_TEST_FCHMOD_ERRNO=str(errno.EIO),
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-        run = self.keldar_in(env, "A", "B", "/s", "/y", mask=0o077)
+        # A mask that takes the owner write bit: the mode is set after the
+        # file is made.
+        run = self.keldar_in(env, "A", "B", "/s", "/y", mask=0o277)
         self.assertNotEqual(run.returncode, 0)
         with open(os.path.join(target, "a.txt"), "rb") as f:
             self.assertEqual(f.read(), b"old a, longer\n")

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "dos_fixture.h"
 #include "host/dos/dir_index.h"
@@ -444,6 +445,47 @@ TEST_F(DosTreeRoots, NewRootsWaitForTheCopiesUnderWay) {
     EXPECT_EQ(slurp(host("B/sub/c" + std::to_string(i))).size(), std::size_t{4} << 20);
   }
   dos_copy_signals_release();
+}
+
+// Pooled copies take their places in the order they were started, and none
+// after one that failed until the caller goes on with a wait for the next; a
+// copy let go without a wait never lands.
+TEST_F(DosTreeRoots, NoPooledCopyLandsAfterOneThatFailed) {
+  for (const char* name : {"third", "fourth", "fifth"}) make_file(std::string("A/") + name, name);
+  auto target = [&](const char* name) { return host(std::string("B/sub/") + name); };
+  auto landed = [&](const char* name) { return std::filesystem::exists(target(name)); };
+  // Setting the roots again waits until the workers are done.
+  auto workers_done = [] { dos_set_tree_roots("C:\\A\\", "C:\\B\\"); };
+  dos_copy_signals_hold();
+  std::shared_ptr<DosPooledCopy> first = dos_copy_start(host("A/new.txt"), target("first"), 3);
+  std::shared_ptr<DosPooledCopy> second = dos_copy_start(host("A/none"), target("second"), 3);
+  std::shared_ptr<DosPooledCopy> third = dos_copy_start(host("A/third"), target("third"), 3);
+  std::shared_ptr<DosPooledCopy> fourth = dos_copy_start(host("A/fourth"), target("fourth"), 3);
+  for (const auto& job : {first, second, third, fourth}) ASSERT_NE(job, nullptr);
+  workers_done();
+  EXPECT_FALSE(landed("third"));
+  EXPECT_FALSE(landed("fourth"));
+  EXPECT_EQ(dos_copy_wait(*first), CopyStatus::ok);
+  EXPECT_TRUE(landed("first"));
+  EXPECT_EQ(dos_copy_wait(*second), CopyStatus::source_error);
+  workers_done();
+  EXPECT_FALSE(landed("third"));
+  EXPECT_FALSE(landed("fourth"));
+  // The caller lets the fourth go, and goes on past the failure with the
+  // third.
+  fourth.reset();
+  EXPECT_EQ(dos_copy_wait(*third), CopyStatus::ok);
+  EXPECT_EQ(slurp(target("third")), "third");
+  std::shared_ptr<DosPooledCopy> fifth = dos_copy_start(host("A/fifth"), target("fifth"), 3);
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_EQ(dos_copy_wait(*fifth), CopyStatus::ok);
+  workers_done();
+  dos_copy_signals_release();
+  Names left;
+  for (auto& e : std::filesystem::directory_iterator(host("B/sub")))
+    left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Names{"deeper", "fifth", "first", "third"}));
 }
 
 TEST_F(DosTreeRoots, TheRootsReachTheRunsCommands) {

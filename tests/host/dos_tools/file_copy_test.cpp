@@ -109,18 +109,20 @@ TEST_P(FileCopy, KeepsDataTimeAndModeWithOwnerWrite) {
   EXPECT_EQ(listing(), (std::set<std::string>{"src.txt", "dst.txt", "empty.txt", "new.txt"}));
 }
 
-// The mode comes out exact whatever the creation mask takes away, for a new
-// target and over an old one; each case in its own process, whose mask it
-// sets before the first copy.
-TEST_P(FileCopy, ModeExactUnderAnyCreationMask) {
+// The mode is the source's less the creation mask, with the owner write bit,
+// as cp gives a new file: for a new target and over an old one alike (a
+// stick's 0777 files come out 0755 under 022); each case in its own process,
+// whose mask it sets before the first copy.
+TEST_P(FileCopy, ModeIsTheSourcesLessTheCreationMask) {
   struct Case {
     mode_t mask;
     mode_t source;
     mode_t expected;
   };
   const Case cases[] = {
-      {022, 0644, 0644}, {077, 0644, 0644}, {0, 0600, 0600},
-      {027, 0755, 0755}, {0777, 0444, 0644}, {022, 06755, 0755},
+      {022, 0777, 0755},  {022, 0644, 0644},  {022, 0444, 0644}, {077, 0777, 0700},
+      {077, 0644, 0600},  {077, 0444, 0600},  {0, 0600, 0600},   {027, 0755, 0750},
+      {0777, 0444, 0200}, {022, 06755, 0755}, {0, 01777, 0777},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::oct << "mask " << c.mask << " source " << c.source);
