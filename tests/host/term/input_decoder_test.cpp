@@ -4,27 +4,12 @@
 #include <vector>
 
 #include "host/term/term.h"
+#include "tests/host/term/decoded_keys.h"
 
 namespace {
 
-// Decodes a whole string (as if it had all arrived before the Esc timeout ran
-// out) into the key codes it holds; mouse reports show as 0xFFFF.
 std::vector<std::uint16_t> keys_of(const std::string& bytes) {
-  std::vector<std::uint16_t> keys;
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    TermInput in;
-    std::size_t used = term_decode_input(rest, false, in);
-    if (used == 0) used = term_decode_input(rest, true, in);
-    if (used == 0) {
-      ADD_FAILURE() << "final decode used nothing";
-      break;
-    }
-    if (in.kind == TermInput::KEY) keys.push_back(in.key);
-    if (in.kind == TermInput::MOUSE) keys.push_back(0xFFFF);
-    rest.remove_prefix(used);
-  }
-  return keys;
+  return decoded_keys(bytes);
 }
 
 }  // namespace

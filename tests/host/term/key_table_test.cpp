@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/term/term.h"
+#include "tests/host/term/decoded_keys.h"
 
 namespace {
 
@@ -33,21 +34,7 @@ const char* linux_console(const char* name) {
 }
 
 std::vector<std::uint16_t> keys_of(const std::string& bytes, const TermKeyTable& table) {
-  std::vector<std::uint16_t> keys;
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    TermInput in;
-    std::size_t used = term_decode_input(rest, false, in, table);
-    if (used == 0) used = term_decode_input(rest, true, in, table);
-    if (used == 0) {
-      ADD_FAILURE() << "final decode used nothing";
-      break;
-    }
-    if (in.kind == TermInput::KEY) keys.push_back(in.key);
-    if (in.kind == TermInput::MOUSE) keys.push_back(0xFFFF);
-    rest.remove_prefix(used);
-  }
-  return keys;
+  return decoded_keys(bytes, &table);
 }
 
 }  // namespace
