@@ -331,7 +331,8 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
   static PairingWalk side2_walk;
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
   InStep in_step(side2_walk);
-  if (dir2.state == DirState::present) pairing_walk_open(side2_walk, pattern_in(side2, side1), false);
+  if (dir2.state == DirState::present)
+    pairing_walk_open(side2_walk, pattern_in(side2, side1), false);
   report_left_out(side1, side2, search1);
   for (; found == 0; found = dos_find_next(search1)) {
     // "." and "..", and names hidden by their dot, are never paired.
@@ -393,7 +394,8 @@ bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   static PairingWalk side1_walk;
   int found = dos_find_name(side2.full, walk);
   InStep in_step(side1_walk);
-  if (dir1.state == DirState::present) pairing_walk_open(side1_walk, pattern_in(side1, side2), true);
+  if (dir1.state == DirState::present)
+    pairing_walk_open(side1_walk, pattern_in(side1, side2), true);
   report_left_out(side2, side1, walk);
   for (; found == 0; found = dos_find_next(walk)) {
     if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") {
