@@ -1,7 +1,9 @@
 // The scan of one pair of directories: the directory check, the listing
 // header, the two walks that pair the names, and the /s descent. Nothing is
 // listed or sorted in memory: each directory is walked with find-first /
-// find-next and every name is looked up on the other side directly.
+// find-next, and the other side's directory is walked in step with it (both
+// in byte order), so that a name spelled alike there is paired by merging;
+// every other name is looked up on the other side directly.
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -4,7 +4,11 @@ the compare of two N-file trees (`/i /s`, every pair listed) and the copy of
 M new files (`/s /y`), with rsync for reference; medians of --runs runs
 taken in turn, on a warm cache.
 
-Usage: bench_builds.py BUILD [BUILD...] [--files N] [--copy-files M] [--runs R]
+Usage: bench_builds.py BUILD [BUILD...] [--files N] [--copy-files M] [--runs R] [--users]
+
+With --users the compare runs on bench_users' user-shaped pair of trees (long
+names with blanks and dots, uneven folders, 1 % newer on each side) instead of
+bench_sync's.
 """
 
 import argparse
@@ -23,6 +27,7 @@ def main():
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--copy-files", type=int, default=10000)
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--users", action="store_true", help="compare on the user-shaped trees")
     args = ap.parse_args()
     keldars = {b: os.path.abspath(os.path.join(b, "keldar")) for b in args.builds}
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-builds-"))
@@ -30,14 +35,19 @@ def main():
     for var in ("COMSPEC", "KELDAR_PATH"):
         env.pop(var, None)
     try:
-        a, b = os.path.join(work, "A"), os.path.join(work, "B")
-        make_tree(a, args.files)
-        subprocess.run(["cp", "-a", a, b], check=True)
-        change_some(b, args.files)
+        if args.users:
+            from bench_users import pair_of_trees  # noqa: E402
+            pair_of_trees(work, args.files)
+        else:
+            a, b = os.path.join(work, "A"), os.path.join(work, "B")
+            make_tree(a, args.files)
+            subprocess.run(["cp", "-a", a, b], check=True)
+            change_some(b, args.files)
         cmds = {k: [p, "A", "B", "/i", "/s"] for k, p in keldars.items()}
         cmds["rsync -n -a"] = ["rsync", "-n", "-a", "A/", "B/"]
         t = timed_side_by_side(cmds, work, env, args.runs)
-        print("compare %d + %d files /i /s (median of %d):" % (args.files, args.files, args.runs))
+        print("compare %d + %d files /i /s%s (median of %d):"
+              % (args.files, args.files, ", user-shaped trees" if args.users else "", args.runs))
         for k, v in t.items():
             print("  %-40s %.3f s" % (k, v))
 
