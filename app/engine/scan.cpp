@@ -303,7 +303,8 @@ const std::string& pattern_in(const PathSpec& other, const PathSpec& walked) {
   return pattern;
 }
 
-// Copies what the walk in step gave for a name into the name's search record.
+// Copies what the walk in step gave for a name into the name's search record
+// (which keeps its search's storage for the next lookup).
 void take_entry(FindRecord& rec, const FindRecord& from) {
   rec.attrib = from.attrib;
   rec.wr_time = from.wr_time;
@@ -314,7 +315,6 @@ void take_entry(FindRecord& rec, const FindRecord& from) {
   rec.left_out.clear();
   rec.error = 0;
   rec.error_text.clear();
-  dos_find_close(rec);
 }
 
 // Closes a walk in step however the walk it follows ends. Kept for every
