@@ -15,14 +15,19 @@ bool is_dot_or_dotdot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// What a walk gives before its names in byte order: "." and "..", and a
+// drive's volume label.
+bool out_of_order(const FindRecord& rec) {
+  return is_dot_or_dotdot(rec.name) || (rec.attrib & ATTR_VOLUME) != 0;
+}
+
 }  // namespace
 
 void pairing_walk_open(PairingWalk& walk, std::string_view pattern, bool names_only) {
   walk.at_entry = (names_only ? dos_find_name(pattern, walk.rec)
                               : dos_find_first(pattern, ATTR_ALL_KINDS, walk.rec)) == 0;
-  // "." and ".." come first, out of the byte order of the other names; the
-  // walks that pair never ask for them.
-  while (walk.at_entry && is_dot_or_dotdot(walk.rec.name)) step_on(walk);
+  // Passed over: a name asked for that only they could answer is looked up.
+  while (walk.at_entry && out_of_order(walk.rec)) step_on(walk);
   walk.step = dos_search_step();
 }
 

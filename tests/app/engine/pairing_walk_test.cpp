@@ -62,6 +62,16 @@ TEST_F(PairingWalkTest, DotEntriesAreNotAskedFor) {
   pairing_walk_close(walk);
 }
 
+TEST_F(PairingWalkTest, AVolumeLabelIsPassedOver) {
+  // Given before the names, it would hold the walk back from them all.
+  setenv("KELDAR_LABELS", "C=zzdisk", 1);
+  dos_reload_environment();
+  PairingWalk walk;
+  pairing_walk_open(walk, "C:\\*.*", true);
+  EXPECT_TRUE(pairing_walk_reaches(walk, "B"));
+  pairing_walk_close(walk);
+}
+
 TEST_F(PairingWalkTest, NothingIsTakenOnceAStepHasBegun) {
   PairingWalk walk;
   pairing_walk_open(walk, "C:\\B\\*.*", false);
