@@ -8,7 +8,8 @@ Usage: bench_builds.py BUILD [BUILD...] [--files N] [--copy-files M] [--runs R] 
 
 With --users the compare runs on bench_users' user-shaped pair of trees (long
 names with blanks and dots, uneven folders, 1 % newer on each side) instead of
-bench_sync's.
+bench_sync's, and a two-way run (`/s /y`) of those trees follows, each run on
+fresh copies.
 """
 
 import argparse
@@ -19,6 +20,28 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_sync import change_some, make_tree, remove_tree, timed_side_by_side  # noqa: E402
+
+
+def two_way(keldars, work, env, args):
+    a, b = os.path.join(work, "A"), os.path.join(work, "B")
+    fresh_a, fresh_b = a + ".orig", b + ".orig"
+    subprocess.run(["cp", "-a", a, fresh_a], check=True)
+    subprocess.run(["cp", "-a", b, fresh_b], check=True)
+
+    def fresh_pair():
+        for orig, live in ((fresh_a, a), (fresh_b, b)):
+            remove_tree(live)
+            subprocess.run(["cp", "-a", orig, live], check=True)
+
+    cmds = {k: [p, "A", "B", "/s", "/y"] for k, p in keldars.items()}
+    t = timed_side_by_side(cmds, work, env, args.runs, fresh_pair)
+    print("two-way %d + %d files /s /y, user-shaped trees (median of %d):"
+          % (args.files, args.files, args.runs))
+    for k, v in t.items():
+        print("  %-40s %.3f s" % (k, v))
+    fresh_pair()
+    remove_tree(fresh_a)
+    remove_tree(fresh_b)
 
 
 def main():
@@ -50,6 +73,9 @@ def main():
               % (args.files, args.files, ", user-shaped trees" if args.users else "", args.runs))
         for k, v in t.items():
             print("  %-40s %.3f s" % (k, v))
+
+        if args.users:
+            two_way(keldars, work, env, args)
 
         src, dst = os.path.join(work, "SRC"), os.path.join(work, "DST")
         make_tree(src, args.copy_files)
