@@ -47,6 +47,22 @@ extern EntryStamp stamp2;
 // and, with /s, descends into the subdirectories.
 void scan_directories(PathSpec& side1, PathSpec& side2);
 
+// A walk of the other side's directory kept in step with a walk of this side,
+// for pairing names by merging: both give names in byte order.
+struct PairingWalk {
+  FindRecord rec;
+  bool at_entry = false;   // rec holds an entry not yet passed
+  std::uint64_t step = 0;  // the search step the walk was opened in
+};
+// Opens the walk of `pattern`: names only, or entries of every kind.
+void pairing_walk_open(PairingWalk& walk, std::string_view pattern, bool names_only);
+// Moves the walk past every name before `name`. True when it then stands at
+// `name` itself, spelled alike, and no step has begun since it was opened
+// (else it is closed): walk.rec then holds that entry. False means only that
+// the walk cannot tell; the name is to be looked up.
+bool pairing_walk_reaches(PairingWalk& walk, std::string_view name);
+void pairing_walk_close(PairingWalk& walk);
+
 // Classifies the name in hand, lists it, applies /c /n /q and acts on it.
 void handle_entry(PathSpec& side1, PathSpec& side2);
 // Writes the listing line of the name in hand.

@@ -1,8 +1,11 @@
 // The scan of one pair of directories: the directory check, the listing
 // header, the two walks that pair the names, and the /s descent. Nothing is
 // listed or sorted in memory: each directory is walked with find-first /
-// find-next and every name is looked up on the other side directly.
+// find-next, and the other side's directory is walked in step with it (both
+// in byte order), so that a name spelled alike there is paired by merging;
+// every other name is looked up on the other side directly.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,12 @@ std::string in_dir(const PathSpec& side, std::string_view name) {
   std::string path = side.drive + side.dir;
   path += name;
   return path;
+}
+
+// Sets a side's entry to the name in its directory, in the entry's own
+// storage (no allocation once it has held a path as long).
+void set_entry(PathSpec& side, std::string_view name) {
+  side.entry.assign(side.drive).append(side.dir).append(name);
 }
 
 // True when the host name stands alike in both directories: a link on each
@@ -278,28 +287,54 @@ bool report_walk_error(const PathSpec& side, const FindRecord& walk) {
 // Hands a name that is only traced ("." and "..", hidden, system entries and
 // directories) to handle_entry.
 void trace_only(PathSpec& side1, PathSpec& side2, const char* name) {
-  side1.entry = in_dir(side1, name);
-  side2.entry = in_dir(side2, name);
+  set_entry(side1, name);
+  set_entry(side2, name);
   have1 = 1;
   have2 = 0;
   handle_entry(side1, side2);
 }
 
-// Ends the reading ahead of side 2 with the walk, however it ends.
-struct LookAheadHeld {
-  LookAheadHeld(const PathSpec& side, const SideDir& dir) {
-    if (dir.state == DirState::present) dos_look_ahead(side.drive + side.dir);
-  }
-  ~LookAheadHeld() { dos_look_ahead_end(); }
-  LookAheadHeld(const LookAheadHeld&) = delete;
-  LookAheadHeld& operator=(const LookAheadHeld&) = delete;
+// The pattern of `walked`'s walk, in `other`'s directory: what the other side
+// is walked with, in step, to pair by merging.
+const std::string& pattern_in(const PathSpec& other, const PathSpec& walked) {
+  static std::string pattern;
+  std::string_view full = walked.full;
+  pattern.assign(other.drive).append(other.dir).append(full.substr(full.rfind('\\') + 1));
+  return pattern;
+}
+
+// Copies what the walk in step gave for a name into the name's search record
+// (which keeps its search's storage for the next lookup).
+void take_entry(FindRecord& rec, const FindRecord& from) {
+  rec.attrib = from.attrib;
+  rec.wr_time = from.wr_time;
+  rec.wr_date = from.wr_date;
+  rec.size = from.size;
+  rec.mtime_ns = from.mtime_ns;
+  std::memcpy(rec.name, from.name, sizeof rec.name);
+  rec.left_out.clear();
+  rec.error = 0;
+  rec.error_text.clear();
+}
+
+// Closes a walk in step however the walk it follows ends. Kept for every
+// directory: the walks in step are never nested (the descent comes after).
+struct InStep {
+  explicit InStep(PairingWalk& walk) : walk(walk) {}
+  ~InStep() { pairing_walk_close(walk); }
+  InStep(const InStep&) = delete;
+  InStep& operator=(const InStep&) = delete;
+  PairingWalk& walk;
 };
 
-// Every name of side 1, paired with side 2 by a direct search (side 2's
-// entries read ahead alongside).
+// Every name of side 1, paired with side 2's namesake of the same spelling
+// from a walk of side 2 in step; any other name is looked up on side 2.
 bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
+  static PairingWalk side2_walk;
   int found = dos_find_first(side1.full, ATTR_ALL_KINDS, search1);
-  LookAheadHeld side2_ahead(side2, dir2);
+  InStep in_step(side2_walk);
+  if (dir2.state == DirState::present)
+    pairing_walk_open(side2_walk, pattern_in(side2, side1), false);
   report_left_out(side1, side2, search1);
   for (; found == 0; found = dos_find_next(search1)) {
     // "." and "..", and names hidden by their dot, are never paired.
@@ -307,12 +342,19 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       trace_only(side1, side2, search1.name);
       continue;
     }
-    std::string entry1 = in_dir(side1, search1.name);
-    Partner partner = look_up(in_dir(side2, search1.name), search2, dir2);
+    set_entry(side1, search1.name);
+    set_entry(side2, search1.name);
+    Partner partner;
+    if (side2.entry.size() <= DOS_MAX_PATH && pairing_walk_reaches(side2_walk, search1.name)) {
+      take_entry(search2, side2_walk.rec);
+      partner.found = true;
+    } else {
+      partner = look_up(side2.entry, search2, dir2);
+    }
     // A directory against a file of the same name: neither may stand in for
     // the other, and neither is to be copied over or erased for the other.
     if (partner.found && is_directory(search1) != is_directory(search2)) {
-      skip_name(entry1, MIXED_KINDS);
+      skip_name(side1.entry, MIXED_KINDS);
       continue;
     }
     if (search1.attrib & ATTR_NOT_A_FILE) {
@@ -320,13 +362,12 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       continue;
     }
     if (!partner.unusable.empty()) {
-      leave_unpaired(entry1, partner, side1, side2, search1.name);
+      leave_unpaired(side1.entry, partner, side1, side2, search1.name);
       continue;
     }
     have2 = partner.found ? 1 : 0;
     // The other side's own spelling, so that prompts name the file overwritten.
-    side2.entry = in_dir(side2, have2 ? search2.name : search1.name);
-    side1.entry = entry1;
+    if (have2) set_entry(side2, search2.name);
     have1 = 1;
     handle_entry(side1, side2);
   }
@@ -336,8 +377,8 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
 // Side 2's "." and "..": paired with side 1's, unless side 1's directory is
 // not there; then they are only traced on their own.
 void trace_side2_dot(PathSpec& side1, PathSpec& side2, const FindRecord& walk) {
-  side1.entry = in_dir(side1, walk.name);
-  side2.entry = in_dir(side2, walk.name);
+  set_entry(side1, walk.name);
+  set_entry(side2, walk.name);
   search2.attrib = walk.attrib;
   search2.wr_time = walk.wr_time;
   search2.wr_date = walk.wr_date;
@@ -346,21 +387,29 @@ void trace_side2_dot(PathSpec& side1, PathSpec& side2, const FindRecord& walk) {
   handle_entry(side1, side2);
 }
 
-// The names of side 2 that side 1 does not have. Only their names are taken
-// from the walk: an entry is read once it shows to be missing on side 1.
+// The names of side 2 that side 1 does not have: those spelled alike in a
+// walk of side 1's names in step are passed over, the others looked up. Only
+// their names are taken from the walk: an entry is read once it shows to be
+// missing on side 1.
 bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
   FindRecord walk;
+  static PairingWalk side1_walk;
   int found = dos_find_name(side2.full, walk);
+  InStep in_step(side1_walk);
+  if (dir1.state == DirState::present)
+    pairing_walk_open(side1_walk, pattern_in(side1, side2), true);
   report_left_out(side2, side1, walk);
   for (; found == 0; found = dos_find_next(walk)) {
     if (std::string_view(walk.name) == "." || std::string_view(walk.name) == "..") {
       if (dir1.state == DirState::missing) trace_side2_dot(side1, side2, walk);
       continue;
     }
-    side1.entry = in_dir(side1, walk.name);
+    set_entry(side1, walk.name);
+    if (side1.entry.size() <= DOS_MAX_PATH && pairing_walk_reaches(side1_walk, walk.name))
+      continue;  // paired in the first walk
     Partner partner = name_exists(side1.entry, search1, dir1);
     if (partner.found) continue;  // paired in the first walk
-    side2.entry = in_dir(side2, walk.name);
+    set_entry(side2, walk.name);
     if (!partner.unusable.empty()) {
       leave_unpaired(side2.entry, partner, side1, side2, walk.name);
       continue;
@@ -436,13 +485,13 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
   for (int found = dos_find_first_dir(side1.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
-    side1.entry = in_dir(side1, walk.name);
-    side2.entry = in_dir(side2, walk.name);
+    set_entry(side1, walk.name);
+    set_entry(side2, walk.name);
     Partner partner = look_up(side2.entry, other, dir2);
     if (partner.found) {
       // A file of that name on side 2 was warned about by the file walk.
       if (!is_directory(other)) continue;
-      side2.entry = in_dir(side2, other.name);
+      set_entry(side2, other.name);
     } else if (!partner.unusable.empty()) {
       skip_name(side1.entry, partner.unusable);
       continue;
@@ -460,11 +509,11 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
   for (int found = dos_find_first_dir(side2.full, ATTR_ALL_KINDS, walk); found == 0;
        found = dos_find_next(walk)) {
     if (!(walk.attrib & ATTR_DIRECTORY) || is_dot_name(walk.name)) continue;
-    side1.entry = in_dir(side1, walk.name);
+    set_entry(side1, walk.name);
     // Entered from side 1, or (a file there) warned about by the file walk.
     Partner partner = name_exists(side1.entry, other, dir1);
     if (partner.found) continue;
-    side2.entry = in_dir(side2, walk.name);
+    set_entry(side2, walk.name);
     if (!partner.unusable.empty()) {
       skip_name(side2.entry, partner.unusable);
       continue;

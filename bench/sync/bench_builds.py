@@ -4,7 +4,12 @@ the compare of two N-file trees (`/i /s`, every pair listed) and the copy of
 M new files (`/s /y`), with rsync for reference; medians of --runs runs
 taken in turn, on a warm cache.
 
-Usage: bench_builds.py BUILD [BUILD...] [--files N] [--copy-files M] [--runs R]
+Usage: bench_builds.py BUILD [BUILD...] [--files N] [--copy-files M] [--runs R] [--users]
+
+With --users the compare runs on bench_users' user-shaped pair of trees (long
+names with blanks and dots, uneven folders, 1 % newer on each side) instead of
+bench_sync's, and a two-way run (`/s /y`) of those trees follows, each run on
+fresh copies.
 """
 
 import argparse
@@ -17,12 +22,35 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_sync import change_some, make_tree, remove_tree, timed_side_by_side  # noqa: E402
 
 
+def two_way(keldars, work, env, args):
+    a, b = os.path.join(work, "A"), os.path.join(work, "B")
+    fresh_a, fresh_b = a + ".orig", b + ".orig"
+    subprocess.run(["cp", "-a", a, fresh_a], check=True)
+    subprocess.run(["cp", "-a", b, fresh_b], check=True)
+
+    def fresh_pair():
+        for orig, live in ((fresh_a, a), (fresh_b, b)):
+            remove_tree(live)
+            subprocess.run(["cp", "-a", orig, live], check=True)
+
+    cmds = {k: [p, "A", "B", "/s", "/y"] for k, p in keldars.items()}
+    t = timed_side_by_side(cmds, work, env, args.runs, fresh_pair)
+    print("two-way %d + %d files /s /y, user-shaped trees (median of %d):"
+          % (args.files, args.files, args.runs))
+    for k, v in t.items():
+        print("  %-40s %.3f s" % (k, v))
+    fresh_pair()
+    remove_tree(fresh_a)
+    remove_tree(fresh_b)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("builds", nargs="+")
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--copy-files", type=int, default=10000)
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--users", action="store_true", help="compare on the user-shaped trees")
     args = ap.parse_args()
     keldars = {b: os.path.abspath(os.path.join(b, "keldar")) for b in args.builds}
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-builds-"))
@@ -30,16 +58,24 @@ def main():
     for var in ("COMSPEC", "KELDAR_PATH"):
         env.pop(var, None)
     try:
-        a, b = os.path.join(work, "A"), os.path.join(work, "B")
-        make_tree(a, args.files)
-        subprocess.run(["cp", "-a", a, b], check=True)
-        change_some(b, args.files)
+        if args.users:
+            from bench_users import pair_of_trees  # noqa: E402
+            pair_of_trees(work, args.files)
+        else:
+            a, b = os.path.join(work, "A"), os.path.join(work, "B")
+            make_tree(a, args.files)
+            subprocess.run(["cp", "-a", a, b], check=True)
+            change_some(b, args.files)
         cmds = {k: [p, "A", "B", "/i", "/s"] for k, p in keldars.items()}
         cmds["rsync -n -a"] = ["rsync", "-n", "-a", "A/", "B/"]
         t = timed_side_by_side(cmds, work, env, args.runs)
-        print("compare %d + %d files /i /s (median of %d):" % (args.files, args.files, args.runs))
+        print("compare %d + %d files /i /s%s (median of %d):"
+              % (args.files, args.files, ", user-shaped trees" if args.users else "", args.runs))
         for k, v in t.items():
             print("  %-40s %.3f s" % (k, v))
+
+        if args.users:
+            two_way(keldars, work, env, args)
 
         src, dst = os.path.join(work, "SRC"), os.path.join(work, "DST")
         make_tree(src, args.copy_files)

@@ -125,6 +125,12 @@ void dos_look_ahead_end();
 // seen there as it would be without the hint.
 void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir);
 
+// The count of search steps so far. A step begins when a walk opens or ends,
+// when a key is read and when this program changes a tree: while the count
+// stands, the names a walk opened in the step gave are the names a lookup
+// would find now.
+std::uint64_t dos_search_step();
+
 // ---------------------------------------------------------------------------
 // Paths.
 constexpr std::size_t DOS_MAX_PATH = 259;

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Synchronisation benchmark on trees shaped like a user's, side by side with
+rsync, cp and find, on all processors and on two (--cores).
+
+The tree: N files (--files, default 100,000) of 0 to 4 KB in 1,111
+directories of uneven size (a few large, many small), names of 12 to 25
+characters with blanks, two dots and mixed case (`build log_000002.log`,
+`config.v2_004711.json`), times with nanoseconds. Side B is a copy of A in
+which 1 % of the files are newer on each side.
+
+Each figure is the median of --runs runs taken in turn, after one untimed
+run of each command (warm cache). With --cores K every program, keldar and
+its peers alike, runs under `taskset -c 0-(K-1)`.
+
+1. Compare: `keldar A B /i /s` against `rsync -n -a A/ B/` and a one-thread
+   `find A B -printf` walk.
+2. Copy into an empty tree: `keldar A DST /s /y` against `rsync -a` and
+   `cp -a`.
+3. Two-way: `keldar A B /s /y` on the two trees with 1 % changed on each
+   side, against `rsync -a -u A/ B/` followed by `rsync -a -u B/ A/`.
+4. Peak memory of the compare, N files against N/10.
+5. With --scale F: the compare and the copy at F times N files, against N.
+
+Usage: bench_users.py [build-dir] [--files N] [--runs R] [--cores K] [--scale F]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_sync import Report, check_copy, count_text, peak_kib, remove_tree, timed_side_by_side  # noqa: E402
+
+BASE_NS = 1709634030 * 10**9 + 123456789
+STEMS = ["build log", "config.v2", "Photo 2024.03", "notes", "Invoice-final", "report draft",
+         "package.lock", "Thumbs", "index", "README copy", "data_export", "Mix Tape.vol"]
+EXTS = [".log", ".json", ".jpg", ".txt", ".pdf", ".md", ".csv", ".xml", ".bak", ".html"]
+DIR_STEMS = ["Projects", "old stuff", "src", "Documents", "build.out", "Photos 2023", "cache",
+             "node modules", "Backup.2024", "misc"]
+
+
+def directories(root):
+    """1,111 directories: the root, 10 below it, 10 below each of those and
+    10 below each of the 100."""
+    dirs = [root]
+    level = [root]
+    for depth in range(3):
+        nxt = []
+        for parent in level:
+            for k in range(10):
+                nxt.append(os.path.join(parent, "%s %d" % (DIR_STEMS[k], depth)))
+        dirs.extend(nxt)
+        level = nxt
+    return dirs
+
+
+def file_name(i, rnd):
+    stem = STEMS[i % len(STEMS)]
+    name = "%s_%06d%s" % (stem, i, EXTS[rnd.randrange(len(EXTS))])
+    return name[:25] if len(name) > 25 else name
+
+
+def uneven_counts(total, slots, rnd):
+    """`total` split over `slots` unevenly: weights from a heavy-tailed draw."""
+    weights = [rnd.paretovariate(1.2) for _ in range(slots)]
+    scale = total / sum(weights)
+    counts = [int(w * scale) for w in weights]
+    for k in range(total - sum(counts)):
+        counts[k % slots] += 1
+    return counts
+
+
+def make_user_tree(root, count, seed=7):
+    """Makes the tree; returns the list of file paths (relative to root)."""
+    rnd = random.Random(seed)
+    dirs = directories(root)
+    for d in dirs:
+        os.makedirs(d, exist_ok=True)
+    paths = []
+    i = 0
+    blob = bytes(rnd.randrange(256) for _ in range(4096))
+    for d, n in zip(dirs, uneven_counts(count, len(dirs), rnd)):
+        for _ in range(n):
+            p = os.path.join(d, file_name(i, rnd))
+            size = rnd.randrange(4097)
+            with open(p, "wb") as f:
+                f.write(blob[:size])
+            t = BASE_NS + i * 1000003
+            os.utime(p, ns=(t, t))
+            paths.append(os.path.relpath(p, root))
+            i += 1
+    return paths
+
+
+def make_newer(root, paths, start, every=100, by_ns=3600 * 10**9):
+    for k in range(start, len(paths), every):
+        p = os.path.join(root, paths[k])
+        st = os.stat(p)
+        os.utime(p, ns=(st.st_atime_ns, st.st_mtime_ns + by_ns))
+
+
+def pair_of_trees(work, count, suffix=""):
+    a, b = os.path.join(work, "A" + suffix), os.path.join(work, "B" + suffix)
+    paths = make_user_tree(a, count)
+    subprocess.run(["cp", "-a", a, b], check=True)
+    make_newer(a, paths, 0)
+    make_newer(b, paths, 50)
+    return a, b, paths
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
+                                                              "build"))
+    ap.add_argument("--files", type=int, default=100000)
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--cores", type=int, help="run every program on processors 0..K-1")
+    ap.add_argument("--scale", type=int, help="also measure at this many times --files")
+    ap.add_argument("--json", help="also write the figures to this file")
+    args = ap.parse_args()
+    keldar = os.path.abspath(os.path.join(args.build, "keldar"))
+    for tool in ("rsync", "cp", "find", "/usr/bin/time", "taskset"):
+        if not shutil.which(tool):
+            sys.exit("bench_users: %s is missing (bench/run.sh installs it)" % tool)
+    pin = ["taskset", "-c", "0-%d" % (args.cores - 1)] if args.cores else []
+    six = not args.cores or args.cores > 2
+
+    work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-users-"))
+    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
+    for var in ("COMSPEC", "KELDAR_PATH"):
+        env.pop(var, None)
+    report = Report()
+    n = args.files
+    try:
+        print("sync benchmark on a user-shaped tree (median of %d runs, warm cache, %s; under %s)"
+              % (args.runs, "processors 0-%d" % (args.cores - 1) if args.cores else "every processor",
+                 work))
+        a, b, paths = pair_of_trees(work, n)
+
+        # 1. Compare.
+        t = timed_side_by_side({
+            "keldar": pin + [keldar, "A", "B", "/i", "/s"],
+            "rsync": pin + ["rsync", "-n", "-a", "A/", "B/"],
+            "find": pin + ["find", "A", "B", "-printf", "%p %s %T@ %m\\n"],
+        }, work, env, args.runs)
+        print("compare %s + %s files:  keldar /i /s %.2f s   rsync -n -a %.2f s   find %.2f s"
+              "   ratio to rsync %.2f, to find %.2f"
+              % (count_text(n), count_text(n), t["keldar"], t["rsync"], t["find"],
+                 t["keldar"] / t["rsync"], t["keldar"] / t["find"]))
+        report.figure("compare", t)
+        report.target("compare /i /s : rsync -n -a", t["keldar"] / t["rsync"], 0.8 if six else 1.0)
+        report.target("compare /i /s : find -printf", t["keldar"] / t["find"], 0.7 if six else 1.0)
+        compare_n = t["keldar"]
+
+        # 2. Copy into an empty tree.
+        dst = os.path.join(work, "DST")
+
+        def empty_dst():
+            remove_tree(dst)
+            os.makedirs(dst)
+
+        t = timed_side_by_side({
+            "rsync": pin + ["rsync", "-a", "A/", "DST/"],
+            "cp": pin + ["cp", "-a", "A/.", "DST/"],
+            "keldar": pin + [keldar, "A", "DST", "/s", "/y"],
+        }, work, env, args.runs, empty_dst)
+        print("copy %s new files:  keldar /s /y %.2f s   rsync -a %.2f s   cp -a %.2f s"
+              "   ratio to rsync %.2f, to cp %.2f"
+              % (count_text(n), t["keldar"], t["rsync"], t["cp"],
+                 t["keldar"] / t["rsync"], t["keldar"] / t["cp"]))
+        print(check_copy("A", "DST", work))
+        report.figure("copy", t)
+        report.target("copy /s /y : rsync -a", t["keldar"] / t["rsync"], 0.5 if six else 0.8)
+        report.target("copy /s /y : cp -a", t["keldar"] / t["cp"], 0.7 if six else 1.0)
+        copy_n = t["keldar"]
+        remove_tree(dst)
+
+        # 3. Two-way, 1 % newer on each side: each command gets fresh trees.
+        fresh_a, fresh_b = os.path.join(work, "A.orig"), os.path.join(work, "B.orig")
+        subprocess.run(["cp", "-a", a, fresh_a], check=True)
+        subprocess.run(["cp", "-a", b, fresh_b], check=True)
+
+        def fresh_pair():
+            for orig, live in ((fresh_a, a), (fresh_b, b)):
+                remove_tree(live)
+                subprocess.run(["cp", "-a", orig, live], check=True)
+
+        both_ways = os.path.join(work, "rsync-both-ways.sh")
+        with open(both_ways, "w") as f:
+            f.write("#!/bin/sh\nset -e\nrsync -a -u A/ B/\nrsync -a -u B/ A/\n")
+        os.chmod(both_ways, 0o755)
+        t = timed_side_by_side({
+            "keldar": pin + [keldar, "A", "B", "/s", "/y"],
+            "rsync": pin + [both_ways],
+        }, work, env, args.runs, fresh_pair)
+        print("two-way %s + %s files, 1 %% newer on each side:  keldar /s /y %.2f s   "
+              "rsync -a -u both ways %.2f s   ratio %.2f"
+              % (count_text(n), count_text(n), t["keldar"], t["rsync"], t["keldar"] / t["rsync"]))
+        report.figure("two_way", t)
+        report.target("two-way /s /y : rsync -a -u both ways", t["keldar"] / t["rsync"],
+                      1.0 if six else 1.2)
+        remove_tree(fresh_a)
+        remove_tree(fresh_b)
+
+        # 4. Peak memory, N against N/10.
+        small_a, small_b, _ = pair_of_trees(work, n // 10, ".small")
+        small_k = peak_kib([keldar, os.path.basename(small_a), os.path.basename(small_b), "/i", "/s"],
+                           work, env)
+        large_k = peak_kib([keldar, "A", "B", "/i", "/s"], work, env)
+        print("peak memory /i /s: %s files %d KiB, %s files %d KiB (x%.2f)"
+              % (count_text(n // 10), small_k, count_text(n), large_k, large_k / small_k))
+        report.figure("peak_kib", {"small": small_k, "large": large_k})
+        report.target("peak memory %s : %s files" % (count_text(n), count_text(n // 10)),
+                      large_k / small_k, 1.1)
+        remove_tree(small_a)
+        remove_tree(small_b)
+
+        # 5. Scale.
+        if args.scale:
+            remove_tree(a)
+            remove_tree(b)
+            big = n * args.scale
+            pair_of_trees(work, big)
+            t = timed_side_by_side({"keldar": pin + [keldar, "A", "B", "/i", "/s"]}, work, env,
+                                   max(1, args.runs // 2))
+            ratio = t["keldar"] / compare_n
+            print("compare %s files: %.2f s, %.1fx the time of %s" %
+                  (count_text(big), t["keldar"], ratio, count_text(n)))
+            report.target("compare x%d files : time x%d" % (args.scale, args.scale),
+                          ratio / args.scale, 1.0)
+            t = timed_side_by_side({"keldar": pin + [keldar, "A", "DST", "/s", "/y"]}, work, env,
+                                   max(1, args.runs // 2), empty_dst, warm=False)
+            ratio = t["keldar"] / copy_n
+            print("copy %s files: %.2f s, %.1fx the time of %s" %
+                  (count_text(big), t["keldar"], ratio, count_text(n)))
+            report.target("copy x%d files : time x%d" % (args.scale, args.scale),
+                          ratio / args.scale, 1.0)
+
+        report.print_targets()
+        if args.json:
+            report.write_json(args.json)
+    finally:
+        remove_tree(work)
+
+
+if __name__ == "__main__":
+    main()
