@@ -156,7 +156,9 @@ void poll_break_now() {
   if (plain_console) {
     if (term_take_interrupt()) menu_state.break_seen = true;
   } else if (window_output && winlib_started()) {
-    key_poll();
+    // Everything typed so far is read, so that a break typed behind keys
+    // kept for a later question is seen now.
+    key_read_ahead();
   }
   act_on_break();
 }

@@ -22,8 +22,10 @@ void scroll_by(Window* view, int n) {
 
 // A key for a question on the plain console; a break typed at it (Ctrl+C
 // raises the interrupt signal) ends the program as a break anywhere in the
-// run does.
+// run does. A break that came before the read (while the question was being
+// written, or since the run last looked) acts before any key is awaited.
 int plain_console_key() {
+  poll_break_now();
   int key = dos_read_key();
   poll_break_now();
   return key;

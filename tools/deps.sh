@@ -23,7 +23,7 @@ KELDAR_BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev)
 # the manual page's lint, and the real file systems the safety tests mount.
 KELDAR_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev
-  python3 tmux
+  python3 tmux gdb
   groff-base mandoc
   fusefat dosfstools fuse3 bindfs exfat-fuse exfatprogs sshfs openssh-server openssh-client
   samba smbclient

@@ -260,6 +260,12 @@ constexpr int WORD_IDLE_BUSY = 5;
 // 1 if a key is queued (after hot keys had their turn), 0 if none; with no key
 // at all calls the idle hook.
 int key_poll();
+// Reads every key DOS has waiting to the tail of the queue, behind the keys
+// queued already, until DOS has none: a hot key acts as it arrives, also behind
+// keys that no one has read yet (a break typed during a long task). With the
+// queue full, keys other than hot keys are refused (code 37). The number of
+// keys queued.
+int key_read_ahead();
 // The next key not taken by a hot key; waits.
 int key_read();
 // The key queue: appending at the tail (operation 151) and putting back at the

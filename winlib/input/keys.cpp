@@ -136,23 +136,25 @@ bool wheel_turn(int key) {
   return true;
 }
 
-}  // namespace
-
-int key_poll() {
-  // Queued keys get their hot-key turn first; those taken are dropped.
+// The first part of a poll: the queued keys get their hot-key turn, and those taken
+// are dropped. True when a key is left at the head.
+bool queued_key_waits() {
   while (!key_queue_empty()) {
     const std::uint32_t order = key_queue.order[key_queue.head];
     const int key = key_queue_take();
     if (!hotkey_dispatch(key)) {
       put_back(key, order);  // it keeps its place among the mouse events
-      return 1;
+      return true;
     }
   }
+  return false;
+}
+
+// One key from DOS: -1 when none was there, 0 when a wheel notch or a hot key
+// took it, 1 when it went to the tail of the queue.
+int console_key() {
   int byte = console_byte();
-  if (byte < 0) {
-    run_idle_hook();
-    return 0;
-  }
+  if (byte < 0) return -1;
   int key = byte;
   if (byte == 0) {
     // An extended key: its scan code is the next byte.
@@ -166,6 +168,25 @@ int key_poll() {
   // A full queue refuses the key (code 37); what is queued stays.
   key_queue_append(key);
   return 1;
+}
+
+}  // namespace
+
+int key_poll() {
+  if (queued_key_waits()) return 1;
+  const int got = console_key();
+  if (got < 0) {
+    run_idle_hook();
+    return 0;
+  }
+  return got;
+}
+
+int key_read_ahead() {
+  queued_key_waits();
+  while (console_key() >= 0) {
+  }
+  return key_queue_count();
 }
 
 int key_read() {

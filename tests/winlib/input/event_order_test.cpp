@@ -38,6 +38,20 @@ TEST_F(EventOrder, AKeyReadAheadAndAClickComeBackInTheOrderTheyWereQueued) {
   EXPECT_EQ(read_all(), (std::vector<int>{MOUSE_LEFT_PRESS, MOUSE_LEFT_RELEASE, 'y'}));
 }
 
+TEST_F(EventOrder, KeysReadAheadAfterAClickComeBackAfterIt) {
+  move_to(12, 7);
+  poll_events();
+  pc_push_key('a');
+  ASSERT_EQ(key_poll(), 1);
+  press(0);
+  release(0);
+  mouse_poll();
+  pc_push_key('b');
+  pc_push_key('c');
+  EXPECT_EQ(key_read_ahead(), 3);
+  EXPECT_EQ(read_all(), (std::vector<int>{'a', MOUSE_LEFT_PRESS, MOUSE_LEFT_RELEASE, 'b', 'c'}));
+}
+
 TEST_F(EventOrder, WhatIsPutBackComesNext) {
   pc_push_key('a');
   ASSERT_EQ(key_poll(), 1);

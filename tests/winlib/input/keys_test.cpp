@@ -84,6 +84,46 @@ TEST_F(Keys, CtrlCTakenByItsHotKeyNeverReachesTheQueue) {
   EXPECT_EQ(winlib_state.keys_read, 3u) << "the hot key counts as read";
 }
 
+TEST_F(Keys, ReadingAheadReachesAHotKeyBehindKeysNotYetRead) {
+  hot_calls.clear();
+  ASSERT_EQ(hotkey_add(KEY_CTRL_C, record_hot, nullptr), 0);
+  pc_push_key('a');
+  ASSERT_EQ(key_poll(), 1);  // 'a' waits in the queue for a question
+  pc_push_key('b');
+  pc_push_key(0x4800);
+  pc_push_key(KEY_CTRL_C);
+  pc_push_key('c');
+  EXPECT_EQ(key_read_ahead(), 4);
+  EXPECT_EQ(hot_calls, std::vector<int>{KEY_CTRL_C});
+  EXPECT_EQ(pc_keys_pending(), 0u) << "DOS has nothing left";
+  // The keys keep their order; Ctrl+C is not among them.
+  for (int expected : {int{'a'}, int{'b'}, 0x4800, int{'c'}}) EXPECT_EQ(key_read(), expected);
+  EXPECT_EQ(winlib_state.keys_read, 5u);
+}
+
+TEST_F(Keys, ReadingAheadIntoAFullQueueStillRunsTheHotKey) {
+  hot_calls.clear();
+  ASSERT_EQ(hotkey_add(KEY_CTRL_C, record_hot, nullptr), 0);
+  for (int i = 0; i < KEY_QUEUE_SIZE; ++i) ASSERT_EQ(key_queue_append('a' + i % 26), 0);
+  pc_push_key('x');
+  pc_push_key(KEY_CTRL_C);
+  winlib_state.last_error = 0;
+  EXPECT_EQ(key_read_ahead(), KEY_QUEUE_SIZE);
+  EXPECT_EQ(hot_calls, std::vector<int>{KEY_CTRL_C});
+  EXPECT_EQ(winlib_state.last_error, ERR_KEY_QUEUE_FULL) << "'x' was refused";
+  for (int i = 0; i < KEY_QUEUE_SIZE; ++i) EXPECT_EQ(key_read(), 'a' + i % 26) << i;
+}
+
+TEST_F(Keys, ReadingAheadGivesQueuedKeysTheirHotKeyTurn) {
+  hot_calls.clear();
+  ASSERT_EQ(key_queue_append('q'), 0);
+  ASSERT_EQ(key_queue_append('r'), 0);
+  ASSERT_EQ(hotkey_add('q', record_hot, nullptr), 0);
+  EXPECT_EQ(key_read_ahead(), 1);
+  EXPECT_EQ(hot_calls, std::vector<int>{'q'});
+  EXPECT_EQ(key_read(), 'r');
+}
+
 TEST_F(Keys, KeyReadGivesTheHotKeysOfQueuedKeysTheirTurn) {
   hot_calls.clear();
   ASSERT_EQ(key_queue_append('q'), 0);
