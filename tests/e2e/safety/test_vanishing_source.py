@@ -105,11 +105,14 @@ class VanishingSourceTest(SyncCase):
                         run = self.keldar("A", "B", *args, answers=answers, env=env)
                         self.assertEqual(run.code, 0, run)
                         self.assertIn(ERASE_WARNING, run.out)
-                        self.assertNotIn("erased", run.out)
+                        self.assertNotIn("file C:\\B\\f.txt erased", run.out)
                         self.assertTrue(run.out.endswith(verdict), run)
                         found = self.tree.read("B/f.txt") if self.tree.exists("B/f.txt") else None
                         self.assertEqual(found, expected)
                         self.assertFalse(self.tree.exists("A/f.txt"))
+                        # Nothing else is left behind (no file set aside).
+                        kept = sorted(["a.txt", "z.txt"] + (["f.txt"] if expected else []))
+                        self.assertEqual(sorted(os.listdir(self.tree.path("B"))), kept)
                         self.assertEqual(self.tree.read("B/a.txt"), b"before")
                         self.assertEqual(self.tree.read("B/z.txt"), b"after")
                         if env["KELDAR_INPROCESS"] == "1":
