@@ -152,8 +152,11 @@ int erase_as_expected(int dir, const std::string& name, const FindRecord& expect
     } else {
       err = alike ? errno : 0;
       result = alike ? -1 : 1;
-      // A new entry of the name meanwhile keeps it: this one stays aside.
-      rename_new(dir, aside.c_str(), name.c_str());
+      // Should a new entry have taken the name meanwhile, this one stays
+      // beside it under a name that no removal of leftovers takes.
+      std::string kept = aside.substr(0, aside.size() - 4);
+      if (!rename_new(dir, aside.c_str(), name.c_str()))
+        rename_new(dir, aside.c_str(), kept.c_str());
     }
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -169,7 +172,8 @@ int dos_erase_file(std::string_view path, const FindRecord* expected) {
   if (!open_parent(path, parent)) return -1;
   struct stat st {};
   // A file or a link; never a directory.
-  if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+  if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(st.st_mode))
     return -1;
   int erased = expected != nullptr ? erase_as_expected(parent.fd, parent.name, *expected)
                : unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0
@@ -239,12 +243,9 @@ std::FILE* dos_open_file(std::string_view path, const char* mode) {
     if (!f) close(fd);
     return f;
   }
-  if (mode[0] == 'r')
-    flags |= O_RDWR;
-  else if (std::strchr(mode, '+'))
-    flags |= O_RDWR | O_CREAT;
-  else
-    flags |= O_WRONLY | O_CREAT;
+  if (mode[0] == 'r') flags |= O_RDWR;
+  else if (std::strchr(mode, '+')) flags |= O_RDWR | O_CREAT;
+  else flags |= O_WRONLY | O_CREAT;
   if (mode[0] == 'w') flags |= O_TRUNC;
   if (mode[0] == 'a') flags |= O_APPEND;
   int fd = openat(parent.fd, parent.name.c_str(), flags, 0666);
