@@ -100,30 +100,16 @@ bool as_expected(int dir, const char* name, const FindRecord& expected) {
 
 // Renames `from` to `to` in `dir`, never over an entry named `to`.
 bool rename_new(int dir, const char* from, const char* to) {
-  if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // No such rename here (some FUSE and network file systems): a link where
-  // links are made, else a look first.
-  if (linkat(dir, from, dir, to, 0) == 0) {
-    if (unlinkat(dir, from, 0) == 0) return true;
-    int err = errno;
-    unlinkat(dir, to, 0);
-    errno = err;
-    return false;
-  }
-  if (errno == EEXIST) return false;
-  struct stat st {};
-  if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return renameat(dir, from, dir, to) == 0;
+  return renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0;
 }
 
 // Erases the entry `name` of `dir` only while it is as `expected`: it is set
 // aside under a temporary name first, so that what is looked at is what is
-// removed, and put back when it changed. 0 when erased, 1 when left alone
-// as changed, -1 when it failed (errno says why; ENOENT: gone).
+// removed, and put back when it changed. Where the file system cannot rename
+// so (FUSE and network file systems, some of which also give a renamed file
+// a new last-write time), the look comes just before the removal. 0 when
+// erased, 1 when left alone as changed, -1 when it failed (errno says why;
+// ENOENT: gone).
 int erase_as_expected(int dir, const std::string& name, const FindRecord& expected) {
   // Signals wait while the file is under the temporary name.
   sigset_t block, old;
@@ -140,11 +126,10 @@ int erase_as_expected(int dir, const std::string& name, const FindRecord& expect
   int result = -1;
   int err = errno;
   if (!moved && err != ENOENT) {
-    // Not to be renamed here: the look and the removal as close as they come.
     result = !as_expected(dir, name.c_str(), expected) ? 1
              : unlinkat(dir, name.c_str(), 0) == 0     ? 0
                                                        : -1;
-    err = errno;
+    err = result == 1 ? 0 : errno;
   } else if (moved) {
     bool alike = as_expected(dir, aside.c_str(), expected);
     if (alike && unlinkat(dir, aside.c_str(), 0) == 0) {
