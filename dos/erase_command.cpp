@@ -1,8 +1,9 @@
 // ERASE name, DEL name.
-#include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/tools.h"
@@ -82,19 +83,30 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
     return 0;
 
   std::string dir = path_dir_part(pattern);
-  std::vector<std::pair<std::string, std::uint8_t>> matched;
+  // Each file matched, with what the search found of it: a file another
+  // process changed since is not erased.
+  struct Matched {
+    std::string path;
+    FindRecord found;
+  };
+  std::vector<Matched> matched;
   FindRecord rec;
   // Mask 0: normal and read-only files; hidden and system files do not match.
-  for (int r = dos_find_first(pattern, 0, rec); r == 0; r = dos_find_next(rec))
-    matched.emplace_back(dir + rec.name, rec.attrib);
+  for (int r = dos_find_first(pattern, 0, rec); r == 0; r = dos_find_next(rec)) {
+    Matched file{dir + rec.name, {}};
+    file.found.attrib = rec.attrib;
+    file.found.size = rec.size;
+    file.found.mtime_ns = rec.mtime_ns;
+    matched.push_back(std::move(file));
+  }
   if (matched.empty()) {
     std::fprintf(io.err, "File not found - %s\n", given.c_str());
     return 1;
   }
   int failed = 0;
   std::size_t read_only = 0;
-  for (const auto& [path, attrib] : matched) {
-    if (attrib & ATTR_READONLY) {
+  for (const auto& [path, found] : matched) {
+    if (found.attrib & ATTR_READONLY) {
       ++read_only;
       continue;
     }
@@ -103,8 +115,11 @@ int erase_command(const std::vector<std::string>& args, ToolIO io) {
       if (answer < 0) break;
       if (answer == 0) continue;
     }
-    if (dos_erase_file(path) != 0) {
-      std::fprintf(io.err, "Access denied - %s\n", path.c_str());
+    int erased = dos_erase_file(path, &found);
+    if (erased != 0) {
+      // Gone since it was matched, or (changed meanwhile) left alone.
+      bool gone = erased < 0 && errno == ENOENT;
+      std::fprintf(io.err, "%s - %s\n", gone ? "File not found" : "Access denied", path.c_str());
       ++failed;
     }
   }

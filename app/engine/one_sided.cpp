@@ -15,11 +15,43 @@ void copy_over(const PathSpec& has_file, const PathSpec& other, const CopyComman
   run_copy(command, now, confirm ? CopyShown::copied : CopyShown::nothing);
 }
 
+// Erases the file unless another process removed, replaced or changed it
+// since it was listed: such a file (perhaps a newer version) is left alone,
+// warned about and counted as a difference, and the run goes on.
 void erase(const PathSpec& has_file, const PathSpec& other, bool read_only, bool confirm) {
-  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr)) return;
-  if (read_only) dos_make_writable(has_file.entry);
-  run_command("erase %s > nul", {has_file.entry});
-  if (confirm) show("... file %s erased\n", has_file.entry.c_str());
+  PairNow now;
+  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr, &now)) return;
+  const std::string& entry = has_file.entry;
+  EntryNow& found = now.first;
+  if (read_only) {
+    dos_make_writable(entry);
+    // This program's own change is no other process's.
+    std::uint8_t attrib = 0;
+    if (dos_get_attrib(entry, attrib)) found.attrib = attrib;
+  }
+  FindRecord expected;
+  expected.size = found.size;
+  expected.mtime_ns = found.mtime_ns;
+  bool left_alone = false;
+  auto changed = [&found]() { return no_longer_as_found(found); };
+  // Inside this process: what ERASE would erase, erased only as found; else
+  // the line runs and tells why not.
+  auto direct = [&]() {
+    std::uint8_t attrib = 0;
+    constexpr std::uint8_t KEPT = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+    int erased = !dos_get_attrib(entry, attrib) || (attrib & KEPT) != 0
+                     ? -1
+                     : dos_erase_file(entry, &expected);
+    if (erased == 0) return 0;
+    if (erased < 0 && !changed()) return -1;
+    left_alone = true;
+    return 0;
+  };
+  if (!run_command_direct("erase %s > nul", {entry}, direct, changed) || left_alone) {
+    warn_changed(entry);
+    return;
+  }
+  if (confirm) show("... file %s erased\n", entry.c_str());
 }
 
 }  // namespace

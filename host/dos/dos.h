@@ -200,8 +200,11 @@ bool dos_read_host_entry(std::string_view dos_dir, std::string_view host_name, H
 // Files and directories.
 void dos_make_writable(std::string_view path);  // result ignored, as DOS; never through a link
 int dos_make_dir(std::string_view path);        // 0 on success
-// Removes a file (or a link itself, never what it leads to); 0 on success.
-int dos_erase_file(std::string_view path);
+// Removes a file (or a link itself, never what it leads to); 0 on success,
+// -1 on failure. With `expected` (what a search found of it), only while it
+// still has the size and last-write time found: 1, and the file left as it
+// is, when another process changed or replaced it meanwhile.
+int dos_erase_file(std::string_view path, const FindRecord* expected = nullptr);
 // True when the entry itself is a symbolic link (a copy onto it replaces the
 // link, so what it leads to does not matter).
 bool dos_is_link(std::string_view path);

@@ -2,6 +2,7 @@
 // the directory that holds its entry, reached following no link below the
 // run's tree roots.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/dos/host_fs.h"
+#include "host/dos/leftovers.h"
 #include "host/dos/tree_guard.h"
 
 namespace {
@@ -81,7 +83,75 @@ bool dos_is_link(std::string_view path) {
          S_ISLNK(st.st_mode);
 }
 
-int dos_erase_file(std::string_view path) {
+namespace {
+
+// True when the entry `name` of `dir` (what a link leads to, as a search reads
+// it) is no directory and has the size and last-write time of `expected`.
+bool as_expected(int dir, const char* name, const FindRecord& expected) {
+  struct stat st {};
+  if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  struct stat to {};
+  if (S_ISLNK(st.st_mode) && fstatat(dir, name, &to, 0) == 0) st = to;
+  std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  std::int64_t mtime_ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return !S_ISDIR(st.st_mode) && size == expected.size && mtime_ns == expected.mtime_ns;
+}
+
+// Renames `from` to `to` in `dir`, never over an entry named `to`.
+bool rename_new(int dir, const char* from, const char* to) {
+  return renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0;
+}
+
+// Erases the entry `name` of `dir` only while it is as `expected`: it is set
+// aside under a temporary name first, so that what is looked at is what is
+// removed, and put back when it changed. Where the file system cannot rename
+// so (FUSE and network file systems, some of which also give a renamed file
+// a new last-write time), the look comes just before the removal. 0 when
+// erased, 1 when left alone as changed, -1 when it failed (errno says why;
+// ENOENT: gone).
+int erase_as_expected(int dir, const std::string& name, const FindRecord& expected) {
+  // Signals wait while the file is under the temporary name.
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&block, sig);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  std::string aside;
+  bool moved = false;
+  for (unsigned attempt = 0; attempt < 100 && !moved; ++attempt) {
+    aside = temporary_name(name, attempt);
+    moved = rename_new(dir, name.c_str(), aside.c_str());
+    if (!moved && errno != EEXIST) break;
+  }
+  int result = -1;
+  int err = errno;
+  if (!moved && err != ENOENT) {
+    result = !as_expected(dir, name.c_str(), expected) ? 1
+             : unlinkat(dir, name.c_str(), 0) == 0     ? 0
+                                                       : -1;
+    err = result == 1 ? 0 : errno;
+  } else if (moved) {
+    bool alike = as_expected(dir, aside.c_str(), expected);
+    if (alike && unlinkat(dir, aside.c_str(), 0) == 0) {
+      result = 0;
+    } else {
+      err = alike ? errno : 0;
+      result = alike ? -1 : 1;
+      // Should a new entry have taken the name meanwhile, this one stays
+      // beside it under a name that no removal of leftovers takes.
+      std::string kept = aside.substr(0, aside.size() - 4);
+      if (!rename_new(dir, aside.c_str(), name.c_str()))
+        rename_new(dir, aside.c_str(), kept.c_str());
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return result;
+}
+
+}  // namespace
+
+int dos_erase_file(std::string_view path, const FindRecord* expected) {
   DirIndexChange change;
   ParentDir parent;
   if (!open_parent(path, parent)) return -1;
@@ -90,8 +160,12 @@ int dos_erase_file(std::string_view path) {
   if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       S_ISDIR(st.st_mode))
     return -1;
-  int erased = unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0 : -1;
+  int erased = expected != nullptr ? erase_as_expected(parent.fd, parent.name, *expected)
+               : unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0
+                                                                  : -1;
+  int err = errno;
   dir_index_note_change(parent.fd, parent.name);
+  errno = err;
   return erased;
 }
 

@@ -1,7 +1,8 @@
 """A target whose file system holds no Unix modes (a FAT or exFAT stick): the
 copies land with their data and time and the run goes on. On a FAT image
 through fusefat where the machine has FUSE, and always with the mode call
-made to fail as such file systems make it fail."""
+made to fail as such file systems make it fail. Erases on such a stick: made,
+and a file another process removes just before its erase warned about."""
 
 import errno
 import os
@@ -9,10 +10,11 @@ import shutil
 import subprocess
 import unittest
 
-from safety_support import OLD_NS, WAYS, SafetyCase, write
+from safety_support import OLD_NS, WAYS, SafetyCase, contents, temporaries, write
 
 BUILD = os.environ.get("KELDAR_BUILD", "")
 SHIM = os.path.join(BUILD, "tests", "libfchmod_refused.so")
+ERASING_SHIM = os.path.join(BUILD, "tests", "libvanishing_source.so")
 NEW_NS = OLD_NS + 3600 * 10**9  # even seconds: FAT keeps two-second steps
 FILES = {"a.txt": b"new a\n", "sub/b.txt": b"new b\n", "sub/deep/c.bin": bytes(range(256)) * 40,
          "empty.txt": b""}
@@ -107,6 +109,38 @@ class FatTargetTest(SafetyCase):
                 # The compare suits such sticks: nothing is copied again.
                 same = self.keldar_in(way, "A", "B", "/s", "/i")
                 self.assertIn(b"File(s) specified are the same", same.stdout, same.stdout)
+
+    def test_erases_on_a_fat_stick(self):
+        target = self.mount_fat()
+        if target is None:
+            self.skipTest("no FUSE or fusefat here")
+        self.assertTrue(os.path.exists(ERASING_SHIM), ERASING_SHIM)
+        self.tree.dir("A")
+        warning = b"\nWarning: C:\\B\\f.txt changed during the run\n"
+        # (what another process does just before the erase, f.txt after). A
+        # file rewritten then is left to the local tests: fusefat itself
+        # stalls on removing a file rewritten in place.
+        cases = [("nothing", None), ("removed", None)]
+        for how, expected in cases:
+            for way in WAYS:
+                with self.subTest(how, **way):
+                    write(os.path.join(target, "f.txt"), b"only on the stick\n", OLD_NS)
+                    env = dict(LD_PRELOAD=ERASING_SHIM,
+                               KELDAR_TEST_ERASING=os.path.join(target, "f.txt"),
+                               KELDAR_TEST_ERASING_HOW=how,
+                               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+                               ":verify_asan_link_order=0")
+                    run = self.keldar_in(way, "A", "B", "/f", "/e", "/y", env=env)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    erased = b"... file C:\\B\\f.txt erased\n" in run.stdout
+                    self.assertEqual(erased, how == "nothing", run.stdout)
+                    self.assertEqual(warning in run.stdout, how != "nothing", run.stdout)
+                    path = os.path.join(target, "f.txt")
+                    found = contents(path) if os.path.exists(path) else None
+                    self.assertEqual(found, expected)
+                    self.assertEqual(temporaries(target), [])
+                    if found is not None:
+                        os.unlink(path)
 
 
 if __name__ == "__main__":
