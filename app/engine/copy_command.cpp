@@ -106,9 +106,12 @@ bool alike(std::uint8_t attrib, std::uint64_t size, std::uint16_t wr_date, std::
          now.wr_time == wr_time && now.mtime_ns == mtime_ns;
 }
 
-bool entry_still_as_listed(const std::string& path, const FindRecord* listed, EntryNow* found) {
+// `second`: the pair's other entry was checked just before (the kernel's
+// account of the changes was taken for both).
+bool entry_still_as_listed(const std::string& path, const FindRecord* listed, EntryNow* found,
+                           bool second) {
   FindRecord now;
-  bool there = dos_find_now(path, ATTR_ALL_KINDS, now) == 0;
+  bool there = dos_find_now(path, ATTR_ALL_KINDS, now, second) == 0;
   if (found != nullptr) {
     found->entry = path;
     found->there = there;
@@ -133,7 +136,7 @@ bool pair_still_as_listed(const PathSpec& first, const FindRecord* first_listed,
                           const PathSpec& second, const FindRecord* second_listed, PairNow* now) {
   for (auto [side, listed] : {std::pair{&first, first_listed}, std::pair{&second, second_listed}}) {
     EntryNow* found = now == nullptr ? nullptr : side == &first ? &now->first : &now->second;
-    if (entry_still_as_listed(side->entry, listed, found)) continue;
+    if (entry_still_as_listed(side->entry, listed, found, side == &second)) continue;
     warn_changed(side->entry);
     return false;
   }

@@ -26,6 +26,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/magic.h>
 #include <poll.h>
 #include <pthread.h>
@@ -123,6 +124,9 @@ struct IndexCache {
   // The step may be moved on from any thread (a copy ends on a worker).
   std::atomic<std::uint64_t> step{1};
   std::size_t open_walks = 0;
+  // The step in which the queues were last read: every index is then as up to
+  // date as a read in this step makes it.
+  std::uint64_t taken_step = 0;
   std::uint64_t drops = 0;                        // indexes forgotten
   std::unordered_map<dev_t, bool> local_devices;  // see reports_every_change
   bool all_unreported = false;                    // see dir_index_treat_all_as_unreported
@@ -286,6 +290,9 @@ bool reports_every_change(IndexCache& c, const std::string& host_dir, dev_t dev,
 
 void dir_index_each_event(int fd, const std::function<void(const inotify_event&)>& each) {
   alignas(inotify_event) char buffer[16384];
+  // A read gives as many whole events as fit: one that left room for the
+  // longest event emptied the queue as it stood then.
+  constexpr ssize_t LONGEST = sizeof(inotify_event) + NAME_MAX + 1;
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -295,6 +302,7 @@ void dir_index_each_event(int fd, const std::function<void(const inotify_event&)
       at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
       each(*ev);
     }
+    if (n <= static_cast<ssize_t>(sizeof buffer) - LONGEST) return;
   }
 }
 
@@ -411,6 +419,7 @@ void mounts_changed(IndexCache& c) {
 // indexes, a changed mount table or way to a root to the path epoch.
 void take_changes(IndexCache& c) {
   if (c.notify_fd < 0) return;
+  c.taken_step = c.step;
   if (c.ready_fd >= 0) {
     epoll_event ready[3];
     int n = epoll_wait(c.ready_fd, ready, 3, 0);
@@ -792,10 +801,11 @@ CachedDir* cached(IndexCache& c, const DirMark& m) {
 }
 
 // True when the queue must be read before the marks' indexes are used: outside
-// a walk always, inside one when any of them has not been brought up to date
-// in this step.
+// a walk always, inside one unless the queues were read in this step or each
+// of them was brought up to date in it.
 bool needs_changes(IndexCache& c, const DirMark* marks, std::size_t count, const DirMark* self) {
   if (c.open_walks == 0) return true;
+  if (c.taken_step == c.step) return false;
   for (std::size_t i = 0; i <= count; ++i) {
     const DirMark* m = i < count ? &marks[i] : self;
     if (!m) continue;

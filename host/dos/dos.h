@@ -86,8 +86,11 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
 // at this moment: never from a kept picture of the directory, nor from what the
 // kernel keeps of a FUSE or network file system's entries. For the check just
 // before a copy or an erase. (A pattern with wildcards is searched as
-// dos_find_first searches it.)
-int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec);
+// dos_find_first searches it.) `changes_taken`: the check of the other entry
+// of a pair, made just before, took the kernel's account of the changes; it
+// is not taken once more for this one.
+int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec,
+                 bool changes_taken = false);
 // Like dos_find_first, but gives only the directories among the matches (a
 // link judged by what it points to). Entries that the directory itself shows
 // to be no directory (and no link) are passed over without being read.

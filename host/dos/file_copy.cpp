@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,15 +46,25 @@ CopyStatus status_for_placing_error(int err) {
 
 // Copies all of `in` to `out`; the kernel's in-place copy where it can, else
 // read and write. `stop`, when set, ends the copy as an interruption does.
-CopyStatus copy_data(int in, int out, int& err, const std::atomic<bool>* stop) {
+// `size` is the source's size when it was opened: a call that gave less than
+// asked and reached it met the end of the file (no further call to learn it).
+CopyStatus copy_data(int in, int out, std::uint64_t size, int& err, const std::atomic<bool>* stop) {
   bool kernel_copy = true;
   std::string buffer;
+  std::uint64_t copied = 0;
+  auto at_end = [&](ssize_t n, std::size_t asked) {
+    copied += static_cast<std::uint64_t>(n);
+    return static_cast<std::size_t>(n) < asked && copied == size;
+  };
   for (;;) {
     if (dos_interrupt_pending()) return CopyStatus::interrupted;
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return CopyStatus::interrupted;
     if (kernel_copy) {
       ssize_t n = copy_file_range(in, nullptr, out, nullptr, CHUNK, 0);
-      if (n > 0) continue;
+      if (n > 0) {
+        if (at_end(n, CHUNK)) return CopyStatus::ok;
+        continue;
+      }
       if (n == 0) return CopyStatus::ok;
       if (errno == EINTR) continue;
       if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
@@ -89,6 +100,7 @@ CopyStatus copy_data(int in, int out, int& err, const std::atomic<bool>* stop) {
       }
       done += w;
     }
+    if (at_end(n, buffer.size())) return CopyStatus::ok;
   }
 }
 
@@ -338,7 +350,8 @@ CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& 
     if (unnamed_only && err == EOPNOTSUPP) pooled->named_needed = true;
     return err == ENOSPC || err == EDQUOT ? CopyStatus::disk_full : CopyStatus::target_error;
   }
-  CopyStatus status = copy_data(in, out, err, pooled ? pooled->stop : nullptr);
+  CopyStatus status = copy_data(in, out, static_cast<std::uint64_t>(st.st_size), err,
+                                pooled ? pooled->stop : nullptr);
   close(in);
   if (status == CopyStatus::ok) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};

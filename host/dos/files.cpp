@@ -67,11 +67,19 @@ void dos_make_writable(std::string_view path) {
 }
 
 int dos_make_dir(std::string_view path) {
-  DirIndexChange change;
+  // A new directory changes no entry but its parent: a new name, which the
+  // parent's index takes (and with it what is kept of its "." and ".."), and
+  // new times. Entries read ahead of other directories stay as read; a step
+  // begins before and after, as with every change.
+  dir_index_new_step();
   ParentDir parent;
-  if (!open_parent(path, parent)) return -1;
+  if (!open_parent(path, parent)) {
+    dir_index_new_step();
+    return -1;
+  }
   int made = mkdirat(parent.fd, parent.name.c_str(), 0777) == 0 ? 0 : -1;
   dir_index_note_change(parent.fd, parent.name);
+  dir_index_new_step();
   return made;
 }
 
@@ -157,8 +165,7 @@ int dos_erase_file(std::string_view path, const FindRecord* expected) {
   if (!open_parent(path, parent)) return -1;
   struct stat st {};
   // A file or a link; never a directory.
-  if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      S_ISDIR(st.st_mode))
+  if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
     return -1;
   int erased = expected != nullptr ? erase_as_expected(parent.fd, parent.name, *expected)
                : unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? 0
@@ -228,9 +235,12 @@ std::FILE* dos_open_file(std::string_view path, const char* mode) {
     if (!f) close(fd);
     return f;
   }
-  if (mode[0] == 'r') flags |= O_RDWR;
-  else if (std::strchr(mode, '+')) flags |= O_RDWR | O_CREAT;
-  else flags |= O_WRONLY | O_CREAT;
+  if (mode[0] == 'r')
+    flags |= O_RDWR;
+  else if (std::strchr(mode, '+'))
+    flags |= O_RDWR | O_CREAT;
+  else
+    flags |= O_WRONLY | O_CREAT;
   if (mode[0] == 'w') flags |= O_TRUNC;
   if (mode[0] == 'a') flags |= O_APPEND;
   int fd = openat(parent.fd, parent.name.c_str(), flags, 0666);

@@ -503,13 +503,14 @@ std::string asked_name(std::string_view pattern) {
 
 }  // namespace
 
-int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec) {
+int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec,
+                 bool changes_taken) {
   if (dos_has_wildcards(path)) return dos_find_first(path, attrib_mask, rec);
   // Where notifications follow a directory, the kernel's account of every
   // change to it up to now is taken: its index then holds what the file
   // system holds, and the entry is read afresh below. (A look at the name
   // itself would wait on the directory's lock while copies land in it.)
-  dir_index_path_epoch();
+  if (!changes_taken) dir_index_path_epoch();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!open_search(path, attrib_mask, SearchKind::now, rec)) return 1;
     FindState& s = *rec.state;

@@ -287,6 +287,27 @@ TEST_F(DosIndexByNotifications, ADirectoryThatKeepsChangingIsNotReadAgain) {
                                       "copy25", "copy26", "copy27", "copy28", "copy29"}));
 }
 
+// More changes than one read of the queue holds: every one of them is in the
+// index at the next lookup.
+TEST_F(DosIndexByNotifications, ManyChangesAtOnceAreAllSeen) {
+  make_dir("many");
+  ASSERT_FALSE(found("C:\\many\\F1499"));
+  if (!dir_index_followed(host("many"))) GTEST_SKIP() << "no notifications on this file system";
+  std::uint64_t reads = dir_index_reads();
+  const std::string dir = host("many");
+  constexpr int COUNT = 1500;
+  in_other_process([&] {
+    char name[32];
+    for (int i = 0; i < COUNT; ++i) {
+      std::snprintf(name, sizeof name, "/f%04d", i);
+      std::fclose(std::fopen((dir + name).c_str(), "w"));
+    }
+  });
+  EXPECT_TRUE(found("C:\\many\\F1499"));
+  EXPECT_EQ(names("C:\\many\\*.*", 0).size(), std::size_t{COUNT});
+  EXPECT_EQ(dir_index_reads(), reads) << "the changes were taken from the queue";
+}
+
 TEST_F(DosIndexByNotifications, AForkedChildLeavesTheParentsNotificationsAlone) {
   make_dir("shared");
   ASSERT_TRUE(found("C:\\shared\\.."));
