@@ -58,6 +58,12 @@ constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
 // read ahead; more only makes memory grow with the tree.
 constexpr std::size_t MAX_DIRS = 128;
 constexpr std::size_t MAX_NAMES = 1'000'000;
+// The names kept in all: beyond them only the most recently used indexes stay
+// (the ancestors of the descent on both sides, the directories walked and
+// those read ahead are used again and again), so that large directories the
+// scan has left do not pile up.
+constexpr std::size_t NAME_BUDGET = 16'384;
+constexpr std::size_t MIN_DIRS = 32;
 
 constexpr std::uint32_t WATCH_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
@@ -363,7 +369,11 @@ void drop_old(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::
 }
 
 void evict_to_fit(IndexCache& c, const DirKey& keep) {
-  while (c.dirs.size() > 1 && (c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES)) {
+  auto over = [&] {
+    return c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES ||
+           (c.total_names > NAME_BUDGET && c.dirs.size() > MIN_DIRS);
+  };
+  while (c.dirs.size() > 1 && over()) {
     auto oldest = c.dirs.end();
     for (auto it = c.dirs.begin(); it != c.dirs.end(); ++it)
       if (!(it->first == keep) &&
@@ -885,6 +895,10 @@ void dir_index_clear() {
 
 std::uint64_t dir_index_reads() {
   return cache().reads;
+}
+
+std::size_t dir_index_kept_names() {
+  return cache().total_names;
 }
 
 void dir_index_use_notifications(bool on) {

@@ -190,6 +190,8 @@ void dir_index_clear();
 
 // How many times a directory has been read to build an index (tests, bench).
 std::uint64_t dir_index_reads();
+// How many names the kept indexes hold in all (tests).
+std::size_t dir_index_kept_names();
 
 // Whether indexes may follow their directories through change notifications
 // (on by default, where the file system reports every change); off leaves only

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -222,6 +223,51 @@ TEST_P(DosIndex, AnIndexMadeAgainRightAfterItWasPushedOutSeesChanges) {
     EXPECT_TRUE(found(dos + "G")) << dir;
     EXPECT_FALSE(found(dos + "F")) << dir;
   }
+}
+
+// Large directories visited in turn: the indexes kept hold a bounded count of
+// names, and a directory whose index was given up (also one being walked
+// meanwhile) is still given as it is on disk.
+TEST_P(DosIndex, LargeDirectoriesVisitedInTurnAreGivenUp) {
+  constexpr int DIRS = 80;
+  constexpr int FILES = 400;
+  auto dir_name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "big%02d", i);
+    return std::string(text);
+  };
+  auto file_name = [](int k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "f%04d", k);
+    return std::string(text);
+  };
+  for (int i = 0; i < DIRS; ++i) {
+    make_dir(dir_name(i));
+    for (int k = 0; k < FILES; ++k) make_file(dir_name(i) + "/" + file_name(k));
+  }
+  settle();
+  // A walk of the first directory stays open while the others are visited.
+  FindRecord walk;
+  ASSERT_EQ(dos_find_first("C:\\" + dir_name(0) + "\\*.*", ATTR_ALL_KINDS, walk), 0);
+  std::vector<std::string> walked{walk.name};
+  std::size_t most = 0;
+  for (int i = 1; i < DIRS; ++i) {
+    ASSERT_TRUE(found("C:\\" + dir_name(i) + "\\" + file_name(i)));
+    most = std::max(most, dir_index_kept_names());
+  }
+  EXPECT_LE(most, 16'384u + FILES) << "names kept";
+  for (int r = dos_find_next(walk); r == 0; r = dos_find_next(walk)) walked.push_back(walk.name);
+  EXPECT_EQ(walked.size(), FILES + 2u) << "the open walk gives every entry (with . and ..)";
+
+  const std::string dir = host(dir_name(0));
+  in_other_process([&] {
+    std::fclose(std::fopen((dir + "/new").c_str(), "w"));
+    std::remove((dir + "/" + file_name(7)).c_str());
+  });
+  std::vector<std::string> now = names("C:\\" + dir_name(0) + "\\*.*", 0);
+  EXPECT_EQ(now.size(), FILES + 0u);
+  EXPECT_EQ(std::count(now.begin(), now.end(), "new"), 1);
+  EXPECT_EQ(std::count(now.begin(), now.end(), file_name(7)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(NotificationsAndTimes, DosIndex, ::testing::Bool(),
