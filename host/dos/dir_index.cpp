@@ -40,6 +40,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
@@ -240,25 +241,37 @@ bool name_less(const DirName& a, const std::string& b) {
 void add_name(IndexCache& c, CachedDir& d, const std::string& name, unsigned char type) {
   d.generation = ++c.changes;
   d.names.order_valid = false;
-  std::vector<DirName>& group = d.names.by_fold[dos_fold(name)];
+  ++d.count;
+  auto found = d.names.by_fold.find(std::string_view(name));
+  if (found == d.names.by_fold.end()) {
+    DirNameGroup group;
+    group.names.push_back(DirName{name, type});
+    d.names.by_fold.insert(std::move(group));
+    return;
+  }
+  std::vector<DirName>& group = found->names;
   auto at = std::lower_bound(group.begin(), group.end(), name, name_less);
   if (at != group.end() && at->name == name) {
     at->type = type;
+    --d.count;
     return;
   }
   group.insert(at, DirName{name, type});
-  ++d.count;
 }
 
 void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
-  auto it = d.names.by_fold.find(dos_fold(name));
+  auto it = d.names.by_fold.find(std::string_view(name));
   if (it == d.names.by_fold.end()) return;
-  auto at = std::lower_bound(it->second.begin(), it->second.end(), name, name_less);
-  if (at == it->second.end() || at->name != name) return;
+  std::vector<DirName>& group = it->names;
+  auto at = std::lower_bound(group.begin(), group.end(), name, name_less);
+  if (at == group.end() || at->name != name) return;
   d.generation = ++c.changes;
   d.names.order_valid = false;
-  it->second.erase(at);
-  if (it->second.empty()) d.names.by_fold.erase(it);
+  // The group's last name goes with the group: a group is found by its names.
+  if (group.size() == 1)
+    d.names.by_fold.erase(it);
+  else
+    group.erase(at);
   --d.count;
 }
 
@@ -630,17 +643,38 @@ bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count) {
       break;
     }
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.by_fold[dos_fold(e->d_name)].push_back(DirName{e->d_name, e->d_type});
+    // Names rarely share a folding: the group is made first, and the name
+    // joins the existing group when there is one.
+    DirNameGroup group;
+    group.names.push_back(DirName{e->d_name, e->d_type});
+    auto [at, made] = names.by_fold.insert(std::move(group));
+    if (!made) at->names.push_back(DirName{e->d_name, e->d_type});
     ++count;
   }
   if (failure != 0) {
     errno = failure;
     return false;
   }
-  for (auto& [fold, group] : names.by_fold)
-    if (group.size() > 1)
-      std::sort(group.begin(), group.end(),
+  for (const DirNameGroup& group : names.by_fold)
+    if (group.names.size() > 1)
+      std::sort(group.names.begin(), group.names.end(),
                 [](const DirName& a, const DirName& b) { return a.name < b.name; });
+  return true;
+}
+
+std::size_t DirFoldHash::operator()(std::string_view name) const noexcept {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char ch : name) {
+    h ^= static_cast<unsigned char>(dos_upper(ch));
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+bool DirFoldEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && dos_upper(a[i]) != dos_upper(b[i])) return false;
   return true;
 }
 
@@ -698,7 +732,7 @@ const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirName
   if (!names.order_valid) {
     names.order.clear();
     names.order.reserve(names.by_fold.size());
-    for (const auto& [fold, group] : names.by_fold) names.order.push_back(&group);
+    for (const DirNameGroup& group : names.by_fold) names.order.push_back(&group.names);
     std::sort(names.order.begin(), names.order.end(),
               [](const std::vector<DirName>* a, const std::vector<DirName>* b) {
                 return a->front().name < b->front().name;
@@ -709,8 +743,8 @@ const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirName
 }
 
 const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name) {
-  auto it = names.by_fold.find(dos_fold(name));
-  return it == names.by_fold.end() ? nullptr : &it->second;
+  auto it = names.by_fold.find(name);
+  return it == names.by_fold.end() ? nullptr : &it->names;
 }
 
 const DirName* dir_names_resolve(const DirNames& names, std::string_view name) {

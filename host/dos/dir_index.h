@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // One name of a directory and what the directory says it is: DT_DIR for a real
@@ -23,9 +23,37 @@ struct DirName {
   mutable unsigned char type = 0;
 };
 
+// The host names of one case-folding, in byte order; never empty.
+struct DirNameGroup {
+  mutable std::vector<DirName> names;
+};
+
+// Groups hashed and compared by the case-folding of their names, and found by
+// any name of that folding, without the folded name being made.
+struct DirFoldHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept;
+  std::size_t operator()(const DirNameGroup& group) const noexcept {
+    return (*this)(group.names.front().name);
+  }
+};
+struct DirFoldEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept;
+  bool operator()(const DirNameGroup& a, const DirNameGroup& b) const noexcept {
+    return (*this)(a.names.front().name, b.names.front().name);
+  }
+  bool operator()(std::string_view a, const DirNameGroup& b) const noexcept {
+    return (*this)(a, b.names.front().name);
+  }
+  bool operator()(const DirNameGroup& a, std::string_view b) const noexcept {
+    return (*this)(a.names.front().name, b);
+  }
+};
+
 struct DirNames {
-  // Case-folded name -> the host names of that folding, in byte order.
-  std::unordered_map<std::string, std::vector<DirName>> by_fold;
+  // The names by their case-folding.
+  std::unordered_set<DirNameGroup, DirFoldHash, DirFoldEqual> by_fold;
   // The foldings in byte order of their first names, as walks give them;
   // made on first need after each change (see dir_names_in_order).
   mutable std::vector<const std::vector<DirName>*> order;
