@@ -232,46 +232,33 @@ void record_times(CachedDir& d, const struct stat& st, std::int64_t looked) {
   d.times_trusted = std::max(d.mtime, d.ctime) + margin < looked;
 }
 
-bool name_less(const DirName& a, const std::string& b) {
-  return a.name < b;
-}
-
 // A name made or renamed into the directory. An existing name now stands for
 // another entry (a rename over it): its type is taken anew.
 void add_name(IndexCache& c, CachedDir& d, const std::string& name, unsigned char type) {
   d.generation = ++c.changes;
   d.names.order_valid = false;
-  ++d.count;
   auto found = d.names.by_fold.find(std::string_view(name));
   if (found == d.names.by_fold.end()) {
-    DirNameGroup group;
-    group.names.push_back(DirName{name, type});
-    d.names.by_fold.insert(std::move(group));
+    d.names.by_fold.emplace(DirName{name, type});
+    ++d.count;
     return;
   }
-  std::vector<DirName>& group = found->names;
-  auto at = std::lower_bound(group.begin(), group.end(), name, name_less);
-  if (at != group.end() && at->name == name) {
-    at->type = type;
-    --d.count;
-    return;
-  }
-  group.insert(at, DirName{name, type});
+  std::size_t before = found->size();
+  found->add(name, type);
+  d.count += found->size() - before;
 }
 
 void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
   auto it = d.names.by_fold.find(std::string_view(name));
   if (it == d.names.by_fold.end()) return;
-  std::vector<DirName>& group = it->names;
-  auto at = std::lower_bound(group.begin(), group.end(), name, name_less);
-  if (at == group.end() || at->name != name) return;
+  // The group's last name goes with the group: a group is found by its names.
+  if (it->size() == 1 && it->front().name == name) {
+    d.names.by_fold.erase(it);
+  } else if (!it->remove(name)) {
+    return;
+  }
   d.generation = ++c.changes;
   d.names.order_valid = false;
-  // The group's last name goes with the group: a group is found by its names.
-  if (group.size() == 1)
-    d.names.by_fold.erase(it);
-  else
-    group.erase(at);
   --d.count;
 }
 
@@ -645,20 +632,48 @@ bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     // Names rarely share a folding: the group is made first, and the name
     // joins the existing group when there is one.
-    DirNameGroup group;
-    group.names.push_back(DirName{e->d_name, e->d_type});
-    auto [at, made] = names.by_fold.insert(std::move(group));
-    if (!made) at->names.push_back(DirName{e->d_name, e->d_type});
+    auto [at, made] = names.by_fold.emplace(DirName{e->d_name, e->d_type});
+    if (!made) at->add(e->d_name, e->d_type);
     ++count;
   }
   if (failure != 0) {
     errno = failure;
     return false;
   }
-  for (const DirNameGroup& group : names.by_fold)
-    if (group.names.size() > 1)
-      std::sort(group.names.begin(), group.names.end(),
-                [](const DirName& a, const DirName& b) { return a.name < b.name; });
+  return true;
+}
+
+namespace {
+
+bool name_less(const DirName& a, std::string_view b) {
+  return a.name < b;
+}
+
+}  // namespace
+
+void DirNameGroup::add(std::string_view name, unsigned char type) const {
+  if (!many_) {
+    if (one_.name == name) {
+      one_.type = type;
+      return;
+    }
+    many_ = std::make_unique<std::vector<DirName>>();
+    many_->push_back(std::move(one_));
+    one_ = DirName{};
+  }
+  auto at = std::lower_bound(many_->begin(), many_->end(), name, name_less);
+  if (at != many_->end() && at->name == name) {
+    at->type = type;
+    return;
+  }
+  many_->insert(at, DirName{std::string(name), type});
+}
+
+bool DirNameGroup::remove(std::string_view name) const {
+  if (!many_ || many_->size() < 2) return false;
+  auto at = std::lower_bound(many_->begin(), many_->end(), name, name_less);
+  if (at == many_->end() || at->name != name) return false;
+  many_->erase(at);
   return true;
 }
 
@@ -728,13 +743,13 @@ std::uint64_t dir_index_entry_epoch() {
   return entry_epoch.load(std::memory_order_relaxed);
 }
 
-const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirNames& names) {
+const std::vector<const DirNameGroup*>& dir_names_in_order(const DirNames& names) {
   if (!names.order_valid) {
     names.order.clear();
     names.order.reserve(names.by_fold.size());
-    for (const DirNameGroup& group : names.by_fold) names.order.push_back(&group.names);
+    for (const DirNameGroup& group : names.by_fold) names.order.push_back(&group);
     std::sort(names.order.begin(), names.order.end(),
-              [](const std::vector<DirName>* a, const std::vector<DirName>* b) {
+              [](const DirNameGroup* a, const DirNameGroup* b) {
                 return a->front().name < b->front().name;
               });
     names.order_valid = true;
@@ -742,13 +757,13 @@ const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirName
   return names.order;
 }
 
-const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name) {
+const DirNameGroup* dir_names_find(const DirNames& names, std::string_view name) {
   auto it = names.by_fold.find(name);
-  return it == names.by_fold.end() ? nullptr : &it->names;
+  return it == names.by_fold.end() ? nullptr : &*it;
 }
 
 const DirName* dir_names_resolve(const DirNames& names, std::string_view name) {
-  const std::vector<DirName>* found = dir_names_find(names, name);
+  const DirNameGroup* found = dir_names_find(names, name);
   if (!found) return nullptr;
   for (const DirName& n : *found)
     if (n.name == name) return &n;

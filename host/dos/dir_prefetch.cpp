@@ -155,7 +155,7 @@ void read_directory(Prefetcher& p, const Request& r) {
     dir->entries = std::make_shared<PreparedEntries>();
     dir->entries->reserve(dir->count);
     for (const DirNameGroup& group : dir->names.by_fold)
-      for (const DirName& entry : group.names) {
+      for (const DirName& entry : group) {
         PreparedEntry& e = (*dir->entries)[entry.name];
         e.ok = read_entry(host_join(r.host, entry.name), entry.name, e.info, &held);
         e.error = e.ok ? 0 : errno;

@@ -225,6 +225,32 @@ TEST_P(DosIndex, AnIndexMadeAgainRightAfterItWasPushedOutSeesChanges) {
   }
 }
 
+// Names of one folding made and removed one by one: the index keeps them in
+// byte order and gives up the folding with its last name.
+TEST_P(DosIndex, NamesOfOneFoldingComeAndGo) {
+  make_dir("c");
+  make_file("c/Mix");
+  make_file("c/other");
+  settle();
+  const std::string dir = host("c");
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"Mix", "other"}));
+  in_other_process([&] {
+    for (const char* name : {"/mix", "/MIX"}) std::fclose(std::fopen((dir + name).c_str(), "w"));
+  });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"other"})) << "left out";
+  EXPECT_EQ(dir_index_resolve(dir, "mix"), "mix") << "the exact spelling";
+  EXPECT_EQ(dir_index_resolve(dir, "mIx"), "MIX") << "else the first in byte order";
+  in_other_process([&] { std::remove((dir + "/MIX").c_str()); });
+  EXPECT_EQ(dir_index_resolve(dir, "mIx"), "Mix");
+  in_other_process([&] { std::remove((dir + "/Mix").c_str()); });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"mix", "other"}));
+  in_other_process([&] { std::remove((dir + "/mix").c_str()); });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"other"}));
+  EXPECT_EQ(dir_index_resolve(dir, "MIX"), "");
+  in_other_process([&] { std::fclose(std::fopen((dir + "/miX").c_str(), "w")); });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"miX", "other"}));
+}
+
 // Large directories visited in turn: the indexes kept hold a bounded count of
 // names, and a directory whose index was given up (also one being walked
 // meanwhile) is still given as it is on disk.
