@@ -64,7 +64,7 @@ constexpr std::size_t MAX_NAMES = 1'000'000;
 // those read ahead are used again and again), so that large directories the
 // scan has left do not pile up.
 constexpr std::size_t NAME_BUDGET = 16'384;
-constexpr std::size_t MIN_DIRS = 32;
+constexpr std::size_t MIN_DIRS = 64;
 
 constexpr std::uint32_t WATCH_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;

@@ -255,11 +255,11 @@ TEST_P(DosIndex, NamesOfOneFoldingComeAndGo) {
 // names, and a directory whose index was given up (also one being walked
 // meanwhile) is still given as it is on disk.
 TEST_P(DosIndex, LargeDirectoriesVisitedInTurnAreGivenUp) {
-  constexpr int DIRS = 80;
-  constexpr int FILES = 400;
+  constexpr int DIRS = 160;
+  constexpr int FILES = 200;
   auto dir_name = [](int i) {
     char text[16];
-    std::snprintf(text, sizeof text, "big%02d", i);
+    std::snprintf(text, sizeof text, "big%03d", i);
     return std::string(text);
   };
   auto file_name = [](int k) {
