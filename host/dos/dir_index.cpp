@@ -41,6 +41,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
@@ -59,6 +60,12 @@ constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
 // read ahead; more only makes memory grow with the tree.
 constexpr std::size_t MAX_DIRS = 128;
 constexpr std::size_t MAX_NAMES = 1'000'000;
+// The names kept in all: beyond them only the most recently used indexes stay
+// (the ancestors of the descent on both sides, the directories walked and
+// those read ahead are used again and again), so that large directories the
+// scan has left do not pile up.
+constexpr std::size_t NAME_BUDGET = 16'384;
+constexpr std::size_t MIN_DIRS = 64;
 
 constexpr std::uint32_t WATCH_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
@@ -229,34 +236,33 @@ void record_times(CachedDir& d, const struct stat& st, std::int64_t looked) {
   d.times_trusted = std::max(d.mtime, d.ctime) + margin < looked;
 }
 
-bool name_less(const DirName& a, const std::string& b) {
-  return a.name < b;
-}
-
 // A name made or renamed into the directory. An existing name now stands for
 // another entry (a rename over it): its type is taken anew.
 void add_name(IndexCache& c, CachedDir& d, const std::string& name, unsigned char type) {
   d.generation = ++c.changes;
   d.names.order_valid = false;
-  std::vector<DirName>& group = d.names.by_fold[dos_fold(name)];
-  auto at = std::lower_bound(group.begin(), group.end(), name, name_less);
-  if (at != group.end() && at->name == name) {
-    at->type = type;
+  auto found = d.names.by_fold.find(std::string_view(name));
+  if (found == d.names.by_fold.end()) {
+    d.names.by_fold.emplace(DirName{name, type});
+    ++d.count;
     return;
   }
-  group.insert(at, DirName{name, type});
-  ++d.count;
+  std::size_t before = found->size();
+  found->add(name, type);
+  d.count += found->size() - before;
 }
 
 void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
-  auto it = d.names.by_fold.find(dos_fold(name));
+  auto it = d.names.by_fold.find(std::string_view(name));
   if (it == d.names.by_fold.end()) return;
-  auto at = std::lower_bound(it->second.begin(), it->second.end(), name, name_less);
-  if (at == it->second.end() || at->name != name) return;
+  // The group's last name goes with the group: a group is found by its names.
+  if (it->size() == 1 && it->front().name == name) {
+    d.names.by_fold.erase(it);
+  } else if (!it->remove(name)) {
+    return;
+  }
   d.generation = ++c.changes;
   d.names.order_valid = false;
-  it->second.erase(at);
-  if (it->second.empty()) d.names.by_fold.erase(it);
   --d.count;
 }
 
@@ -371,7 +377,11 @@ void drop_old(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::
 }
 
 void evict_to_fit(IndexCache& c, const DirKey& keep) {
-  while (c.dirs.size() > 1 && (c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES)) {
+  auto over = [&] {
+    return c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES ||
+           (c.total_names > NAME_BUDGET && c.dirs.size() > MIN_DIRS);
+  };
+  while (c.dirs.size() > 1 && over()) {
     auto oldest = c.dirs.end();
     for (auto it = c.dirs.begin(); it != c.dirs.end(); ++it)
       if (!(it->first == keep) &&
@@ -629,17 +639,66 @@ bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count) {
       break;
     }
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.by_fold[dos_fold(e->d_name)].push_back(DirName{e->d_name, e->d_type});
+    // Names rarely share a folding: the group is made first, and the name
+    // joins the existing group when there is one.
+    auto [at, made] = names.by_fold.emplace(DirName{e->d_name, e->d_type});
+    if (!made) at->add(e->d_name, e->d_type);
     ++count;
   }
   if (failure != 0) {
     errno = failure;
     return false;
   }
-  for (auto& [fold, group] : names.by_fold)
-    if (group.size() > 1)
-      std::sort(group.begin(), group.end(),
-                [](const DirName& a, const DirName& b) { return a.name < b.name; });
+  return true;
+}
+
+namespace {
+
+bool name_less(const DirName& a, std::string_view b) {
+  return a.name < b;
+}
+
+}  // namespace
+
+void DirNameGroup::add(std::string_view name, unsigned char type) const {
+  if (!many_) {
+    if (one_.name == name) {
+      one_.type = type;
+      return;
+    }
+    many_ = std::make_unique<std::vector<DirName>>();
+    many_->push_back(std::move(one_));
+    one_ = DirName{};
+  }
+  auto at = std::lower_bound(many_->begin(), many_->end(), name, name_less);
+  if (at != many_->end() && at->name == name) {
+    at->type = type;
+    return;
+  }
+  many_->insert(at, DirName{std::string(name), type});
+}
+
+bool DirNameGroup::remove(std::string_view name) const {
+  if (!many_ || many_->size() < 2) return false;
+  auto at = std::lower_bound(many_->begin(), many_->end(), name, name_less);
+  if (at == many_->end() || at->name != name) return false;
+  many_->erase(at);
+  return true;
+}
+
+std::size_t DirFoldHash::operator()(std::string_view name) const noexcept {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char ch : name) {
+    h ^= static_cast<unsigned char>(dos_upper(ch));
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+bool DirFoldEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && dos_upper(a[i]) != dos_upper(b[i])) return false;
   return true;
 }
 
@@ -693,13 +752,13 @@ std::uint64_t dir_index_entry_epoch() {
   return entry_epoch.load(std::memory_order_relaxed);
 }
 
-const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirNames& names) {
+const std::vector<const DirNameGroup*>& dir_names_in_order(const DirNames& names) {
   if (!names.order_valid) {
     names.order.clear();
     names.order.reserve(names.by_fold.size());
-    for (const auto& [fold, group] : names.by_fold) names.order.push_back(&group);
+    for (const DirNameGroup& group : names.by_fold) names.order.push_back(&group);
     std::sort(names.order.begin(), names.order.end(),
-              [](const std::vector<DirName>* a, const std::vector<DirName>* b) {
+              [](const DirNameGroup* a, const DirNameGroup* b) {
                 return a->front().name < b->front().name;
               });
     names.order_valid = true;
@@ -707,13 +766,13 @@ const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirName
   return names.order;
 }
 
-const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name) {
-  auto it = names.by_fold.find(dos_fold(name));
-  return it == names.by_fold.end() ? nullptr : &it->second;
+const DirNameGroup* dir_names_find(const DirNames& names, std::string_view name) {
+  auto it = names.by_fold.find(name);
+  return it == names.by_fold.end() ? nullptr : &*it;
 }
 
 const DirName* dir_names_resolve(const DirNames& names, std::string_view name) {
-  const std::vector<DirName>* found = dir_names_find(names, name);
+  const DirNameGroup* found = dir_names_find(names, name);
   if (!found) return nullptr;
   for (const DirName& n : *found)
     if (n.name == name) return &n;
@@ -895,6 +954,10 @@ void dir_index_clear() {
 
 std::uint64_t dir_index_reads() {
   return cache().reads;
+}
+
+std::size_t dir_index_kept_names() {
+  return cache().total_names;
 }
 
 void dir_index_use_notifications(bool on) {

@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // One name of a directory and what the directory says it is: DT_DIR for a real
@@ -23,12 +24,58 @@ struct DirName {
   mutable unsigned char type = 0;
 };
 
+// The host names of one case-folding, in byte order; never empty. Most
+// foldings have one name, held in place.
+class DirNameGroup {
+ public:
+  explicit DirNameGroup(DirName name) : one_(std::move(name)) {}
+  std::size_t size() const { return many_ ? many_->size() : 1; }
+  const DirName* data() const { return many_ ? many_->data() : &one_; }
+  const DirName* begin() const { return data(); }
+  const DirName* end() const { return data() + size(); }
+  const DirName& front() const { return *data(); }
+
+  // Changes made by the index that holds the group (its names all keep the
+  // group's folding, so that the group stays where the index found it). A
+  // name already there only takes the new type; one removed must not be the
+  // group's last.
+  void add(std::string_view name, unsigned char type) const;
+  bool remove(std::string_view name) const;
+
+ private:
+  mutable DirName one_;  // the only name, while there is one
+  mutable std::unique_ptr<std::vector<DirName>> many_;
+};
+
+// Groups hashed and compared by the case-folding of their names, and found by
+// any name of that folding, without the folded name being made.
+struct DirFoldHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept;
+  std::size_t operator()(const DirNameGroup& group) const noexcept {
+    return (*this)(group.front().name);
+  }
+};
+struct DirFoldEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept;
+  bool operator()(const DirNameGroup& a, const DirNameGroup& b) const noexcept {
+    return (*this)(a.front().name, b.front().name);
+  }
+  bool operator()(std::string_view a, const DirNameGroup& b) const noexcept {
+    return (*this)(a, b.front().name);
+  }
+  bool operator()(const DirNameGroup& a, std::string_view b) const noexcept {
+    return (*this)(a.front().name, b);
+  }
+};
+
 struct DirNames {
-  // Case-folded name -> the host names of that folding, in byte order.
-  std::unordered_map<std::string, std::vector<DirName>> by_fold;
+  // The names by their case-folding.
+  std::unordered_set<DirNameGroup, DirFoldHash, DirFoldEqual> by_fold;
   // The foldings in byte order of their first names, as walks give them;
   // made on first need after each change (see dir_names_in_order).
-  mutable std::vector<const std::vector<DirName>*> order;
+  mutable std::vector<const DirNameGroup*> order;
   mutable bool order_valid = false;
 };
 
@@ -57,10 +104,10 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark = nullp
 
 // The foldings of `names` in byte order of their first names. Valid until the
 // names change.
-const std::vector<const std::vector<DirName>*>& dir_names_in_order(const DirNames& names);
+const std::vector<const DirNameGroup*>& dir_names_in_order(const DirNames& names);
 
 // The names of `names` equal to `name` regardless of case; null when none.
-const std::vector<DirName>* dir_names_find(const DirNames& names, std::string_view name);
+const DirNameGroup* dir_names_find(const DirNames& names, std::string_view name);
 // The host name for `name` among `names`: the exact spelling when it exists,
 // else the first name equal regardless of case in byte order; null when none.
 const DirName* dir_names_resolve(const DirNames& names, std::string_view name);
@@ -190,6 +237,8 @@ void dir_index_clear();
 
 // How many times a directory has been read to build an index (tests, bench).
 std::uint64_t dir_index_reads();
+// How many names the kept indexes hold in all (tests).
+std::size_t dir_index_kept_names();
 
 // Whether indexes may follow their directories through change notifications
 // (on by default, where the file system reports every change); off leaves only

@@ -154,7 +154,7 @@ void read_directory(Prefetcher& p, const Request& r) {
   if (ok && dir->count <= MAX_ENTRIES) {
     dir->entries = std::make_shared<PreparedEntries>();
     dir->entries->reserve(dir->count);
-    for (const auto& [fold, group] : dir->names.by_fold)
+    for (const DirNameGroup& group : dir->names.by_fold)
       for (const DirName& entry : group) {
         PreparedEntry& e = (*dir->entries)[entry.name];
         e.ok = read_entry(host_join(r.host, entry.name), entry.name, e.info, &held);

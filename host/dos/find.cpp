@@ -399,7 +399,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
                : remove_if_leftover(AT_FDCWD, host_join(host_dir, entry.name).c_str());
   };
   // Takes the names of one case-folding that match.
-  auto consider = [&](const std::vector<DirName>& group) {
+  auto consider = [&](const DirNameGroup& group) {
     for (const DirName& entry : group) {
       if (leftover_removed(entry)) continue;
       if (!dos_name_fits(entry.name)) {
@@ -427,7 +427,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
       // thread: they are asked for a few names ahead.
       if (i + 8 < order.size()) __builtin_prefetch(order[i + 8]);
       if (i + 4 < order.size()) __builtin_prefetch(order[i + 4]->data());
-      const std::vector<DirName>* group = order[i];
+      const DirNameGroup* group = order[i];
       if (every || dos_wild_match(last, group->front().name)) consider(*group);
     }
     std::sort(rec.left_out.begin(), rec.left_out.end(),
@@ -437,7 +437,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     if (last.find_first_not_of('.') != std::string_view::npos)
       while (last.back() == '.') last.remove_suffix(1);
     // One name: a hash probe, whatever the directory's size.
-    if (const std::vector<DirName>* found = dir_names_find(*names, last)) consider(*found);
+    if (const DirNameGroup* found = dir_names_find(*names, last)) consider(*found);
   }
   // A walk of a held directory that gives entries with their attributes has
   // them read ahead, when there are enough to pay for the hand-over.
@@ -592,7 +592,7 @@ void dos_look_ahead(std::string_view dos_dir) {
   // In byte order, as the walk on the other side asks for them.
   std::vector<std::string> wanted;
   wanted.reserve(names->by_fold.size());
-  for (const std::vector<DirName>* group : dir_names_in_order(*names))
+  for (const DirNameGroup* group : dir_names_in_order(*names))
     if (group->size() == 1 && dos_name_fits(group->front().name))
       wanted.push_back(group->front().name);
   if (wanted.size() < READ_AHEAD_FROM) return;
@@ -634,7 +634,7 @@ void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir)
   for (const DirName* dir : next) {
     dir_prefetch(s.held, s.host_dir, dir->name);
     // Its namesake, where the name leads to one real directory only.
-    const std::vector<DirName>* group = other ? dir_names_find(*names, dir->name) : nullptr;
+    const DirNameGroup* group = other ? dir_names_find(*names, dir->name) : nullptr;
     if (group && group->size() == 1 && group->front().type == DT_DIR)
       dir_prefetch(held, host, group->front().name);
   }

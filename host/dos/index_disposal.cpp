@@ -11,8 +11,10 @@
 
 namespace {
 
-// Disposals handed over before the worker is woken for them.
+// Disposals handed over before the worker is woken for them, or names they
+// hold: the names of large directories are not left waiting.
 constexpr std::size_t BATCH = 16;
+constexpr std::size_t BATCH_NAMES = 4096;
 
 struct Disposal {
   int queue = -1;
@@ -24,6 +26,7 @@ struct Disposer {
   std::mutex lock;
   std::condition_variable wake;
   std::vector<Disposal> waiting;
+  std::size_t waiting_names = 0;
   int started = 0;
   bool failed = false;
 };
@@ -44,6 +47,7 @@ void run_worker() {
       std::unique_lock<std::mutex> hold(d.lock);
       d.wake.wait(hold, [&] { return !d.waiting.empty(); });
       batch.swap(d.waiting);
+      d.waiting_names = 0;
     }
     for (Disposal& one : batch) inotify_rm_watch(one.queue, one.watch);
     // The names are freed as the batch goes.
@@ -63,10 +67,11 @@ bool index_disposal_hand_over(int queue, int watch, DirNames& names) {
       if (!start_worker_threads(d.started, 1, run_worker)) d.failed = true;
       if (d.started == 0) return false;
     }
+    d.waiting_names += names.by_fold.size();
     d.waiting.push_back(Disposal{queue, watch, std::move(names)});
     // The worker is woken for a batch: waking a sleeping thread costs the
     // waker about as much as the removal itself.
-    if (d.waiting.size() < BATCH) return true;
+    if (d.waiting.size() < BATCH && d.waiting_names < BATCH_NAMES) return true;
   }
   d.wake.notify_one();
   return true;

@@ -76,7 +76,7 @@ void run_worker() {
       if (job->stop.load(std::memory_order_relaxed)) break;
       std::size_t i = job->cursor.fetch_add(1, std::memory_order_relaxed);
       if (i >= job->names.size()) break;
-      int waiting = 0;
+      std::uint8_t waiting = 0;
       if (!job->entries[i].state.compare_exchange_strong(waiting, 1)) continue;
       read_one(*job, i);
       job->entries[i].state.store(2, std::memory_order_release);
@@ -135,7 +135,7 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
 
 bool read_ahead_take(ReadAhead& ahead, std::size_t index, EntryInfo& out) {
   ReadAhead::Entry& e = ahead.entries[index];
-  int waiting = 0;
+  std::uint8_t waiting = 0;
   if (e.state.compare_exchange_strong(waiting, 3)) {
     read_one(ahead, index);
   } else {

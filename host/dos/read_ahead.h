@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +16,11 @@
 // worker ahead of the walk, or by the walk itself when the worker has not come
 // to it yet.
 struct ReadAhead {
+  // Laid out small: a walk of a large directory holds one for each name.
   struct Entry {
-    // 0 waiting, 1 being read by the worker, 2 read, 3 taken by the walk.
-    std::atomic<int> state{0};
     EntryInfo info;
+    // 0 waiting, 1 being read by the worker, 2 read, 3 taken by the walk.
+    std::atomic<std::uint8_t> state{0};
     bool ok = false;
     int error = 0;
   };

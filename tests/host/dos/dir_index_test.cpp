@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -222,6 +223,77 @@ TEST_P(DosIndex, AnIndexMadeAgainRightAfterItWasPushedOutSeesChanges) {
     EXPECT_TRUE(found(dos + "G")) << dir;
     EXPECT_FALSE(found(dos + "F")) << dir;
   }
+}
+
+// Names of one folding made and removed one by one: the index keeps them in
+// byte order and gives up the folding with its last name.
+TEST_P(DosIndex, NamesOfOneFoldingComeAndGo) {
+  make_dir("c");
+  make_file("c/Mix");
+  make_file("c/other");
+  settle();
+  const std::string dir = host("c");
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"Mix", "other"}));
+  in_other_process([&] {
+    for (const char* name : {"/mix", "/MIX"}) std::fclose(std::fopen((dir + name).c_str(), "w"));
+  });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"other"})) << "left out";
+  EXPECT_EQ(dir_index_resolve(dir, "mix"), "mix") << "the exact spelling";
+  EXPECT_EQ(dir_index_resolve(dir, "mIx"), "MIX") << "else the first in byte order";
+  in_other_process([&] { std::remove((dir + "/MIX").c_str()); });
+  EXPECT_EQ(dir_index_resolve(dir, "mIx"), "Mix");
+  in_other_process([&] { std::remove((dir + "/Mix").c_str()); });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"mix", "other"}));
+  in_other_process([&] { std::remove((dir + "/mix").c_str()); });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"other"}));
+  EXPECT_EQ(dir_index_resolve(dir, "MIX"), "");
+  in_other_process([&] { std::fclose(std::fopen((dir + "/miX").c_str(), "w")); });
+  EXPECT_EQ(names("C:\\c\\*.*", 0), (std::vector<std::string>{"miX", "other"}));
+}
+
+// Large directories visited in turn: the indexes kept hold a bounded count of
+// names, and a directory whose index was given up (also one being walked
+// meanwhile) is still given as it is on disk.
+TEST_P(DosIndex, LargeDirectoriesVisitedInTurnAreGivenUp) {
+  constexpr int DIRS = 160;
+  constexpr int FILES = 200;
+  auto dir_name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "big%03d", i);
+    return std::string(text);
+  };
+  auto file_name = [](int k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "f%04d", k);
+    return std::string(text);
+  };
+  for (int i = 0; i < DIRS; ++i) {
+    make_dir(dir_name(i));
+    for (int k = 0; k < FILES; ++k) make_file(dir_name(i) + "/" + file_name(k));
+  }
+  settle();
+  // A walk of the first directory stays open while the others are visited.
+  FindRecord walk;
+  ASSERT_EQ(dos_find_first("C:\\" + dir_name(0) + "\\*.*", ATTR_ALL_KINDS, walk), 0);
+  std::vector<std::string> walked{walk.name};
+  std::size_t most = 0;
+  for (int i = 1; i < DIRS; ++i) {
+    ASSERT_TRUE(found("C:\\" + dir_name(i) + "\\" + file_name(i)));
+    most = std::max(most, dir_index_kept_names());
+  }
+  EXPECT_LE(most, 16'384u + FILES) << "names kept";
+  for (int r = dos_find_next(walk); r == 0; r = dos_find_next(walk)) walked.push_back(walk.name);
+  EXPECT_EQ(walked.size(), FILES + 2u) << "the open walk gives every entry (with . and ..)";
+
+  const std::string dir = host(dir_name(0));
+  in_other_process([&] {
+    std::fclose(std::fopen((dir + "/new").c_str(), "w"));
+    std::remove((dir + "/" + file_name(7)).c_str());
+  });
+  std::vector<std::string> now = names("C:\\" + dir_name(0) + "\\*.*", 0);
+  EXPECT_EQ(now.size(), FILES + 0u);
+  EXPECT_EQ(std::count(now.begin(), now.end(), "new"), 1);
+  EXPECT_EQ(std::count(now.begin(), now.end(), file_name(7)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(NotificationsAndTimes, DosIndex, ::testing::Bool(),
