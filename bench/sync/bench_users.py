@@ -3,9 +3,9 @@
 rsync, cp and find, on all processors and on two (--cores).
 
 The tree: N files (--files, default 100,000) of 0 to 4 KB in 1,111
-directories of uneven size (a few large, many small), names of 12 to 25
-characters with blanks, two dots and mixed case (`build log_000002.log`,
-`config.v2_004711.json`), times with nanoseconds. Side B is a copy of A in
+directories of uneven size (the largest about 5 % of the files, many small),
+names of 12 to 25 characters with blanks, two dots and mixed case
+(`build log_000002.log`, `config.v2_004711.json`), times with nanoseconds. Side B is a copy of A in
 which 1 % of the files are newer on each side.
 
 Each figure is the median of --runs runs taken in turn, after one untimed
@@ -65,8 +65,12 @@ def file_name(i, rnd):
 
 
 def uneven_counts(total, slots, rnd):
-    """`total` split over `slots` unevenly: weights from a heavy-tailed draw."""
-    weights = [rnd.paretovariate(1.2) for _ in range(slots)]
+    """`total` split over `slots` unevenly, by a Zipf-like law (the k-th
+    largest holds about 1/k**0.75 of the largest: the largest about 5 % of
+    the files, many directories a few), the sizes dealt to the slots in a
+    shuffled order."""
+    weights = [1.0 / (k + 1) ** 0.75 for k in range(slots)]
+    rnd.shuffle(weights)
     scale = total / sum(weights)
     counts = [int(w * scale) for w in weights]
     for k in range(total - sum(counts)):
