@@ -20,28 +20,20 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_sync import change_some, make_tree, remove_tree, timed_side_by_side  # noqa: E402
+from bench_users import KeptPair  # noqa: E402
 
 
 def two_way(keldars, work, env, args):
     a, b = os.path.join(work, "A"), os.path.join(work, "B")
-    fresh_a, fresh_b = a + ".orig", b + ".orig"
-    subprocess.run(["cp", "-a", a, fresh_a], check=True)
-    subprocess.run(["cp", "-a", b, fresh_b], check=True)
-
-    def fresh_pair():
-        for orig, live in ((fresh_a, a), (fresh_b, b)):
-            remove_tree(live)
-            subprocess.run(["cp", "-a", orig, live], check=True)
-
+    kept = KeptPair(a, b)
     cmds = {k: [p, "A", "B", "/s", "/y"] for k, p in keldars.items()}
-    t = timed_side_by_side(cmds, work, env, args.runs, fresh_pair)
+    t = timed_side_by_side(cmds, work, env, args.runs, kept.reset)
     print("two-way %d + %d files /s /y, user-shaped trees (median of %d):"
           % (args.files, args.files, args.runs))
     for k, v in t.items():
         print("  %-40s %.3f s" % (k, v))
-    fresh_pair()
-    remove_tree(fresh_a)
-    remove_tree(fresh_b)
+    kept.reset()
+    kept.drop()
 
 
 def main():

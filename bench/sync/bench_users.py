@@ -116,6 +116,26 @@ def pair_of_trees(work, count, suffix=""):
     return a, b, paths
 
 
+class KeptPair:
+    """Copies of a pair of trees kept aside, so that every run of a command
+    that changes them starts from the same trees: reset() puts them back,
+    drop() removes the copies."""
+
+    def __init__(self, a, b):
+        self.trees = [(a + ".orig", a), (b + ".orig", b)]
+        for orig, live in self.trees:
+            subprocess.run(["cp", "-a", live, orig], check=True)
+
+    def reset(self):
+        for orig, live in self.trees:
+            remove_tree(live)
+            subprocess.run(["cp", "-a", orig, live], check=True)
+
+    def drop(self):
+        for orig, _ in self.trees:
+            remove_tree(orig)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
@@ -184,14 +204,7 @@ def main():
         remove_tree(dst)
 
         # 3. Two-way, 1 % newer on each side: each command gets fresh trees.
-        fresh_a, fresh_b = os.path.join(work, "A.orig"), os.path.join(work, "B.orig")
-        subprocess.run(["cp", "-a", a, fresh_a], check=True)
-        subprocess.run(["cp", "-a", b, fresh_b], check=True)
-
-        def fresh_pair():
-            for orig, live in ((fresh_a, a), (fresh_b, b)):
-                remove_tree(live)
-                subprocess.run(["cp", "-a", orig, live], check=True)
+        kept = KeptPair(a, b)
 
         both_ways = os.path.join(work, "rsync-both-ways.sh")
         with open(both_ways, "w") as f:
@@ -200,15 +213,14 @@ def main():
         t = timed_side_by_side({
             "keldar": pin + [keldar, "A", "B", "/s", "/y"],
             "rsync": pin + [both_ways],
-        }, work, env, args.runs, fresh_pair)
+        }, work, env, args.runs, kept.reset)
         print("two-way %s + %s files, 1 %% newer on each side:  keldar /s /y %.2f s   "
               "rsync -a -u both ways %.2f s   ratio %.2f"
               % (count_text(n), count_text(n), t["keldar"], t["rsync"], t["keldar"] / t["rsync"]))
         report.figure("two_way", t)
         report.target("two-way /s /y : rsync -a -u both ways", t["keldar"] / t["rsync"],
                       1.0 if six else 1.2)
-        remove_tree(fresh_a)
-        remove_tree(fresh_b)
+        kept.drop()
 
         # 4. Peak memory, N against N/10.
         small_a, small_b, _ = pair_of_trees(work, n // 10, ".small")
