@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "host/dos/host_fs.h"
-#include "host/dos/tree_guard.h"
 
 int dos_dir_search_error(std::string_view dos_dir, std::string& reason) {
   reason.clear();
@@ -19,14 +18,9 @@ int dos_dir_search_error(std::string_view dos_dir, std::string& reason) {
   if (names != nullptr) {
     // A lookup of "." inside it needs the right to search it (mode 444 lets
     // the names be listed, but no entry be read).
-    int fd = held ? held->fd : open_dir_guarded(host, O_PATH);
-    if (fd < 0) {
-      err = errno;
-    } else {
-      struct stat st {};
-      if (fstatat(fd, ".", &st, 0) != 0) err = errno;
-      if (!held) close(fd);
-    }
+    LookDir dir(host, held);
+    struct stat st {};
+    if (dir.fd < 0 || fstatat(dir.fd, ".", &st, 0) != 0) err = errno;
   }
   if (err == ENOENT || err == ENOTDIR) err = 0;
   if (err != 0) reason = std::strerror(err);

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "host/dos/host_fs.h"
-#include "host/dos/tree_guard.h"
 
 namespace {
 
@@ -38,8 +37,9 @@ bool dos_read_host_entry(std::string_view dos_dir, std::string_view host_name, H
   if (!dos_full_path(dos_dir, full) || !resolve_dos_dir(full, host, names, &held) ||
       names == nullptr)
     return false;
-  int fd = held ? held->fd : open_dir_guarded(host, O_PATH);
-  if (fd < 0) return false;
+  LookDir dir(host, held);
+  if (dir.fd < 0) return false;
+  const int fd = dir.fd;
   std::string name(host_name);
   struct stat st {};
   bool read = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -58,7 +58,6 @@ bool dos_read_host_entry(std::string_view dos_dir, std::string_view host_name, H
       out.kind = HostEntry::Kind::other;
     }
   }
-  if (!held) close(fd);
   if (!read) out = HostEntry{};
   return read;
 }

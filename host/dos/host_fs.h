@@ -71,6 +71,17 @@ bool held_dir_current(HeldDir& dir);
 bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const DirNames*& names,
                      std::shared_ptr<HeldDir>* held = nullptr, int* error = nullptr,
                      DirMark* self = nullptr);
+// A directory found by resolve_dos_dir, opened (O_PATH, guarded) for looking
+// at its entries: its held descriptor where one is kept, else one of its own,
+// closed with it. fd is -1 (errno set) when it could not be opened.
+struct LookDir {
+  int fd = -1;
+  bool owned = false;
+  LookDir(const std::string& host_dir, const std::shared_ptr<HeldDir>& held);
+  ~LookDir();
+  LookDir(const LookDir&) = delete;
+  LookDir& operator=(const LookDir&) = delete;
+};
 // Forgets every kept path translation.
 void dos_translations_clear();
 // How many directories have been translated afresh, not from a kept

@@ -245,6 +245,19 @@ int open_dir_guarded(const std::string& host_dir, int flags) {
   return open_planned_as(plan, flags);
 }
 
+LookDir::LookDir(const std::string& host_dir, const std::shared_ptr<HeldDir>& held) {
+  if (held) {
+    fd = held->fd;
+  } else {
+    fd = open_dir_guarded(host_dir, O_PATH);
+    owned = fd >= 0;
+  }
+}
+
+LookDir::~LookDir() {
+  if (owned) close(fd);
+}
+
 void plan_parent_guarded(const std::string& host_path, GuardedOpen& plan, std::string& name) {
   std::string path = host_path;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
