@@ -29,6 +29,7 @@ struct RunOptions {
   std::uint16_t quiet = 0;               // /q, /-d
   std::uint16_t overwrite_readonly = 0;  // /r
   std::uint16_t subdirs = 0;             // /s
+  std::uint16_t track_deletions = 0;     // /t: the record of the last run
   std::uint16_t windowed_mode = 0;       // /w
   std::uint16_t prompting = 1;           // /y, /i and the "!" answer turn it off
   std::uint16_t help_flag = 0;           // /?

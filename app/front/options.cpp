@@ -60,6 +60,9 @@ char handle_option(const char* text, std::size_t at) {
     case 's':
       o.subdirs = 1;
       break;
+    case 't':
+      o.track_deletions = 1;
+      break;
     case 'w':
       o.windowed_mode = 1;
       break;
