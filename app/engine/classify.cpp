@@ -1,5 +1,6 @@
 // Pair classification, the listing line and the choice of action.
 #include "app/engine/engine.h"
+#include "app/engine/track_rules.h"
 
 namespace {
 
@@ -85,12 +86,24 @@ void append_column(std::string& line, const PathSpec& side, const FindRecord& re
   line += stamp.time_text;
 }
 
+// A name that is only traced is still there: what the record had of it
+// (a directory's names below it included) stays.
+void keep_traced() {
+  const char* name = have1 ? search1.name : search2.name;
+  if (name[0] != '.') track_report_present(name);
+}
+
 }  // namespace
 
 void handle_entry(PathSpec& side1, PathSpec& side2) {
-  if (have1 && !take_entry(search1, side1, stamp1)) return;
-  if (have2 && !take_entry(search2, side2, stamp2)) return;
+  if ((have1 && !take_entry(search1, side1, stamp1)) ||
+      (have2 && !take_entry(search2, side2, stamp2))) {
+    keep_traced();
+    return;
+  }
   pair_class = classify();
+  track_mark = track_mark_now();
+  track_report_entry();
 
   const RunOptions& o = run_options;
   if (check_pass) {
@@ -117,23 +130,25 @@ void list_pair(const PathSpec& side1, const PathSpec& side2) {
   if (have2) {
     switch (pair_class) {
       case ONLY_SIDE2:
-        line += "  ... New file, no version here     <=";
+        line += track_mark == TrackMark::erased_in_1 ? "  ... Erased here since last run    =X"
+                                                     : "  ... New file, no version here     <=";
         break;
       case SIDE2_NEWER:
-        line += "<=";
+        line += track_mark == TrackMark::conflict ? "!!" : "<=";
         break;
       case SAME:
         line += "==";
         break;
       case SIDE1_NEWER:
-        line += "=>";
+        line += track_mark == TrackMark::conflict ? "!!" : "=>";
         break;
       default:
         break;
     }
     append_column(line, side2, search2, stamp2);
   } else if (have1) {
-    line += "=>  ... New file, no version here";
+    line += track_mark == TrackMark::erased_in_2 ? "X=  ... Erased here since last run"
+                                                 : "=>  ... New file, no version here";
   }
   line += '\n';
   show_text(line);

@@ -1,6 +1,7 @@
 // A name on both sides with different dates: compare, copy newer over older,
 // or (/o) older over newer.
 #include "app/engine/copy_command.h"
+#include "app/engine/track_rules.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ void offer_old_over_new(const PairSides& pair) {
 
 void copy_prompting(const PairSides& pair, const CopyCommand& normal) {
   const RunOptions& o = run_options;
+  if (track_mark == TrackMark::conflict && (pair.normal_allowed || pair.old_allowed))
+    show("\n... %s and %s both changed since the last run", pair.newer.entry.c_str(),
+         pair.older.entry.c_str());
   offer_compare(pair);
   if (pair.normal_allowed) {
     if (is_read_only(pair.older_rec) && !o.overwrite_readonly) {
@@ -104,6 +108,14 @@ void copy_newer(PathSpec& newer, PathSpec& older) {
                  side1_newer ? search2 : search1,
                  side1_newer || o.both_directions != 0,
                  o.old_over_new && (!side1_newer || o.both_directions)};
+  // Both changed since the last run: without a question, neither edit may
+  // overwrite the other.
+  if (track_mark == TrackMark::conflict && !o.prompting) {
+    show("\nWarning: %s and %s both changed since the last run; neither is copied\n",
+         newer.entry.c_str(), older.entry.c_str());
+    differs = 1;
+    return;
+  }
   // The normal copy's command comes first: an empty newer file that cannot be
   // copied leaves the whole pair alone.
   CopyCommand normal;

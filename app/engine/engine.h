@@ -41,11 +41,21 @@ struct EntryStamp {
 extern EntryStamp stamp1;
 extern EntryStamp stamp2;
 
+// The record of the last run (/t): reported to while it is open, and its
+// names classed by it while it was read whole (set by the run driver).
+extern bool track_reporting;
+extern bool track_classing;
+
 // ---------------------------------------------------------------------------
 // Checks (and, outside a checking pass, creates) both directories, writes the
 // listing header, hands every name of the pair of directories to handle_entry
 // and, with /s, descends into the subdirectories.
 void scan_directories(PathSpec& side1, PathSpec& side2);
+// A subdirectory that the last run had on both sides and that is now on one
+// side only is not made again on the other side unless a file is copied into
+// it: makes such directories for the copy in hand, after their question.
+// False when one was not made: the copy is left alone.
+bool waiting_directories_made();
 
 // A walk of the other side's directory kept in step with a walk of this side,
 // for pairing names by merging: both give names in byte order.

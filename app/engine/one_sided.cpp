@@ -1,5 +1,6 @@
 // A name on one side only: copy it to the other side, or (/e) erase it.
 #include "app/engine/copy_command.h"
+#include "app/engine/track_rules.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ const FindRecord& listed_record() {
 
 void copy_over(const PathSpec& has_file, const PathSpec& other, const CopyCommand& command,
                bool confirm) {
+  if (!waiting_directories_made()) return;
   PairNow now;
   if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr, &now)) return;
   run_copy(command, now, confirm ? CopyShown::copied : CopyShown::nothing);
@@ -18,9 +20,10 @@ void copy_over(const PathSpec& has_file, const PathSpec& other, const CopyComman
 // Erases the file unless another process removed, replaced or changed it
 // since it was listed: such a file (perhaps a newer version) is left alone,
 // warned about and counted as a difference, and the run goes on.
-void erase(const PathSpec& has_file, const PathSpec& other, bool read_only, bool confirm) {
+// True when the file was erased.
+bool erase(const PathSpec& has_file, const PathSpec& other, bool read_only, bool confirm) {
   PairNow now;
-  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr, &now)) return;
+  if (!pair_still_as_listed(has_file, &listed_record(), other, nullptr, &now)) return false;
   const std::string& entry = has_file.entry;
   EntryNow& found = now.first;
   if (read_only) {
@@ -49,9 +52,28 @@ void erase(const PathSpec& has_file, const PathSpec& other, bool read_only, bool
   };
   if (!run_command_direct("erase %s > nul", {entry}, direct, changed) || left_alone) {
     warn_changed(entry);
-    return;
+    return false;
   }
   if (confirm) show("... file %s erased\n", entry.c_str());
+  track_report_gone();
+  return true;
+}
+
+// A file the last run left on both sides, since erased on the other side:
+// erased here too, after its own question.
+void erase_carried_over(const PathSpec& has_file, const PathSpec& other, bool read_only) {
+  const RunOptions& o = run_options;
+  const char* from = has_file.entry.c_str();
+  if (read_only && !o.overwrite_readonly) {
+    show("\nSkipping read-only file %s!\n", from);
+    return;
+  }
+  bool prompted = o.prompting != 0;
+  int erased_in = pair_class == ONLY_SIDE1 ? 2 : 1;
+  if (prompted &&
+      ask_yn("yn", "Erase %s (erased in path%d since the last run)? [yn!]", from, erased_in) != 'y')
+    return;
+  erase(has_file, other, read_only, !prompted || window_output);
 }
 
 }  // namespace
@@ -60,6 +82,10 @@ void handle_one_sided(PathSpec& has_file, PathSpec& other) {
   const RunOptions& o = run_options;
   const FindRecord& rec = listed_record();
   bool read_only = is_read_only(rec);
+  if (track_mark == TrackMark::erased_in_1 || track_mark == TrackMark::erased_in_2) {
+    erase_carried_over(has_file, other, read_only);
+    return;
+  }
   // Chosen first for every new file, even one that is only to be erased.
   CopyCommand command;
   if (!choose_copy_command(has_file, rec, other, command)) return;

@@ -6,11 +6,13 @@
 // every other name is looked up on the other side directly.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/engine/copy_command.h"
 #include "app/engine/engine.h"
+#include "app/engine/track_rules.h"
 
 namespace {
 
@@ -103,8 +105,10 @@ bool alike_on_both_sides(const PathSpec& side1, const PathSpec& side2, std::stri
 // Warns about the names of a walk of `side` that the host layer does not
 // give out.
 void report_left_out(const PathSpec& side, const PathSpec& other, const FindRecord& walk) {
-  for (const LeftOutName& left : walk.left_out)
+  for (const LeftOutName& left : walk.left_out) {
+    track_report_present(left.name);
     leave_alone(in_dir(side, left.name), left.reason, alike_on_both_sides(side, other, left.name));
+  }
 }
 
 bool is_directory(const FindRecord& rec) {
@@ -354,6 +358,7 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
     // A directory against a file of the same name: neither may stand in for
     // the other, and neither is to be copied over or erased for the other.
     if (partner.found && is_directory(search1) != is_directory(search2)) {
+      track_report_present(search1.name);
       skip_name(side1.entry, MIXED_KINDS);
       continue;
     }
@@ -362,6 +367,7 @@ bool walk_side1(PathSpec& side1, PathSpec& side2, const SideDir& dir2) {
       continue;
     }
     if (!partner.unusable.empty()) {
+      track_report_present(search1.name);
       leave_unpaired(side1.entry, partner, side1, side2, search1.name);
       continue;
     }
@@ -411,6 +417,7 @@ bool walk_side2(PathSpec& side1, PathSpec& side2, const SideDir& dir1) {
     if (partner.found) continue;  // paired in the first walk
     set_entry(side2, walk.name);
     if (!partner.unusable.empty()) {
+      track_report_present(walk.name);
       leave_unpaired(side2.entry, partner, side1, side2, walk.name);
       continue;
     }
@@ -468,14 +475,51 @@ bool is_loop(const std::string& dir1, const std::string& dir2) {
   return false;
 }
 
-void descend(const std::string& dir1, const std::string& dir2) {
+// Set for the descent into a subdirectory pair whose missing side is not to
+// be made before a file needs it.
+bool next_erased_whole = false;
+
+// `host_name`: the subdirectory's name on the side it was found on.
+void descend(const std::string& dir1, const std::string& dir2, std::string_view host_name,
+             bool erased_whole) {
   copy_pool_settle();
   PathSpec next1;
   PathSpec next2;
   std::string message;
   if (resolve_paths(dir1, dir2, next1, next2, message) == 1) fatal("%s", message.c_str());
+  TrackDirStep step(host_name);
+  next_erased_whole = erased_whole;
   scan_directories(next1, next2);
 }
+
+// A subdirectory on one side only that the last run had on both (erased as
+// a whole on the other side since): its files are carried over as erased,
+// and the other side's directory is made only when a file is copied into it.
+// Below such a directory every level waits alike.
+struct WaitingDir {
+  const PathSpec* side;
+  SideDir* dir;
+  bool is_side1;
+};
+std::vector<WaitingDir> waiting_dirs;  // outermost first
+bool waiting_declined = false;         // a directory of them was not made
+
+bool erased_as_whole(std::string_view host_name) {
+  return !check_pass && (!waiting_dirs.empty() || track_holds_below_dir(host_name));
+}
+
+// Keeps a level's missing directory waiting while the level is scanned.
+struct WaitingGuard {
+  WaitingGuard(const PathSpec& side, SideDir& dir, bool is_side1) {
+    waiting_dirs.push_back(WaitingDir{&side, &dir, is_side1});
+  }
+  ~WaitingGuard() {
+    waiting_dirs.pop_back();
+    if (waiting_dirs.empty()) waiting_declined = false;
+  }
+  WaitingGuard(const WaitingGuard&) = delete;
+  WaitingGuard& operator=(const WaitingGuard&) = delete;
+};
 
 void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
                          const SideDir& dir2) {
@@ -501,9 +545,11 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
           side2.entry.c_str());
     std::string dir1 = side1.entry;
     std::string dir2 = side2.entry;
+    std::string name = walk.name;
+    bool erased_whole = !partner.found && erased_as_whole(name);
     // The next pair is read while this one is scanned.
     dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
-    descend(dir1, dir2);
+    descend(dir1, dir2, name, erased_whole);
   }
   if (!report_walk_error(side1, walk) || !run_options.both_directions) return;
   for (int found = dos_find_first_dir(side2.full, ATTR_ALL_KINDS, walk); found == 0;
@@ -523,7 +569,8 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
           side2.entry.c_str());
     std::string dir1 = side1.entry;
     std::string dir2 = side2.entry;
-    descend(dir1, dir2);
+    std::string name = walk.name;
+    descend(dir1, dir2, name, erased_as_whole(name));
   }
   report_walk_error(side2, walk);
 }
@@ -539,8 +586,23 @@ struct CopySignalsHeld {
 
 }  // namespace
 
+bool waiting_directories_made() {
+  if (waiting_declined) return false;
+  for (const WaitingDir& waiting : waiting_dirs) {
+    if (waiting.dir->state != DirState::missing) continue;
+    if (!check_directory(*waiting.side, *waiting.dir, waiting.is_side1)) {
+      waiting_declined = true;
+      differs = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
 void scan_directories(PathSpec& side1, PathSpec& side2) {
   CopySignalsHeld signals_held;
+  bool erased_whole = next_erased_whole;
+  next_erased_whole = false;
   // Both directories are looked at before anything is offered or done: a pair
   // with a side that cannot be read is left alone as a whole.
   SideDir dir1 = probe_directory(side1);
@@ -551,7 +613,11 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
     differs = 1;
     return;
   }
-  if (!check_pass) {
+  std::optional<WaitingGuard> waiting;
+  if (!check_pass && erased_whole) {
+    bool side1_missing = dir1.state == DirState::missing;
+    waiting.emplace(side1_missing ? side1 : side2, side1_missing ? dir1 : dir2, side1_missing);
+  } else if (!check_pass) {
     // A directory that is not there and is not made leaves the sides different.
     if (!check_directory(side1, dir1, true) || !check_directory(side2, dir2, false)) {
       differs = 1;
@@ -563,7 +629,9 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  if (walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1) && run_options.subdirs)
-    scan_subdirectories(side1, side2, dir1, dir2);
+  if (walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1)) {
+    track_report_dir_done();
+    if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
+  }
   copy_pool_settle();
 }

@@ -6,6 +6,7 @@
 #include "app/engine/engine.h"
 #include "app/front/front.h"
 #include "app/front/saved_place.h"
+#include "app/track/track.h"
 #include "host/dos/dos.h"
 
 namespace {
@@ -34,6 +35,43 @@ void scan_pass(std::uint16_t checking) {
   scan_directories(p1, p2);
 }
 
+// The record of the last run, open from the start of a /t run to its end: a
+// run that ends early in any way (a fatal end, a break, the windowed mode's
+// Esc) leaves the old record as it was.
+struct TrackSession {
+  bool open = false;
+  ~TrackSession() {
+    if (open) track_abandon();
+    track_reporting = false;
+    track_classing = false;
+  }
+  // Opens the record; returns its start warning ("" for none). The run stops
+  // when another run holds the record.
+  std::string start() {
+    std::string host1;
+    std::string host2;
+    std::string message;
+    if (!dos_host_path(p1.drive + p1.dir, host1) || !dos_host_path(p2.drive + p2.dir, host2))
+      return {};
+    int status = track_open(host1, host2, p1.file, run_options.subdirs != 0, message);
+    if (status == TRACK_BUSY) fatal("%s", message.c_str());
+    open = true;
+    // A run that only compares leaves the record as it was.
+    track_reporting = !run_options.compare_only;
+    track_classing = status == TRACK_READY;
+    return status == TRACK_BAD ? message : std::string();
+  }
+  void commit() {
+    if (!open) return;
+    open = false;
+    std::string message;
+    if (!track_commit(message)) show("\n%s\n", message.c_str());
+  }
+  TrackSession() = default;
+  TrackSession(const TrackSession&) = delete;
+  TrackSession& operator=(const TrackSession&) = delete;
+};
+
 }  // namespace
 
 void show_usage() {
@@ -61,6 +99,8 @@ void run_driver() {
   dos_set_leftover_removal(!run_options.compare_only);
 
   RunOptions& o = run_options;
+  TrackSession track;
+  std::string track_warning = o.track_deletions ? track.start() : std::string();
   if (o.show_differences && o.prompting && dos_search_path("FC.EXE").empty()) {
     show("\nWarning: Can't find DOS 'FC' file compare in PATH\n");
     o.show_differences = 0;
@@ -73,6 +113,10 @@ void run_driver() {
   }
   if (automatic && !o.both_directions && o.erase_new) {
     show("\nWarning. New files in %s will be automatically erased.\n", p2.full.c_str());
+  }
+  if (!track_warning.empty()) show("\n%s\n", track_warning.c_str());
+  if (automatic && track_classing && !o.common_only) {
+    show("\nWarning. Files erased in one path since the last run will be erased in the other.\n");
   }
   if (!window_output) {
     std::fflush(stdout);
@@ -89,10 +133,14 @@ void run_driver() {
   }
 
   scan_pass(0);
-  if (o.quiet) return;
+  if (o.quiet) {
+    track.commit();
+    return;
+  }
 
   show("\nChecking result ...\n");
   scan_pass(1);
+  track.commit();
   show(differs ? "Some file(s) specified are still different\n"
                : "File(s) specified are now the same\n");
 }

@@ -1,0 +1,88 @@
+// The record of the last run as the scan meets it: the path of each name
+// below the roots, the mark the record gives a name, and the reports of what
+// each pass found. Paths are built in buffers kept for the whole run.
+#include "app/engine/track_rules.h"
+
+#include "app/track/track.h"
+
+bool track_reporting = false;
+bool track_classing = false;
+TrackMark track_mark = TrackMark::none;
+
+namespace {
+
+// The directory pair's path below the roots ("" for the roots themselves).
+std::string dir_path;
+std::string name_path;
+
+TrackStamp stamp_of(const FindRecord& rec) {
+  return TrackStamp{static_cast<std::int64_t>(rec.size), rec.mtime_ns};
+}
+
+bool matches(const TrackStamp& kept, const FindRecord& rec) {
+  return kept.size == static_cast<std::int64_t>(rec.size) && kept.mtime_ns == rec.mtime_ns;
+}
+
+const std::string& path_in_hand() {
+  return track_path_of(have1 ? search1.name : search2.name);
+}
+
+}  // namespace
+
+const std::string& track_path_of(std::string_view host_name) {
+  name_path.assign(dir_path);
+  if (!name_path.empty()) name_path += '/';
+  name_path.append(host_name);
+  return name_path;
+}
+
+TrackDirStep::TrackDirStep(std::string_view host_name) : kept(dir_path.size()) {
+  if (!dir_path.empty()) dir_path += '/';
+  dir_path.append(host_name);
+}
+
+TrackDirStep::~TrackDirStep() {
+  dir_path.resize(kept);
+}
+
+TrackMark track_mark_now() {
+  if (!track_classing || pair_class == SAME || pair_class == CLASS_NONE) return TrackMark::none;
+  // Only the listing of /i shows marks in a checking pass.
+  if (check_pass && !run_options.compare_only) return TrackMark::none;
+  TrackStamp kept1;
+  TrackStamp kept2;
+  if (!track_lookup(path_in_hand(), kept1, kept2)) return TrackMark::none;
+  if (pair_class == ONLY_SIDE2)
+    return matches(kept2, search2) ? TrackMark::erased_in_1 : TrackMark::none;
+  if (pair_class == ONLY_SIDE1) {
+    // Nothing is written on side 1 under /f: the file is copied again.
+    if (!run_options.both_directions) return TrackMark::none;
+    return matches(kept1, search1) ? TrackMark::erased_in_2 : TrackMark::none;
+  }
+  if (!matches(kept1, search1) && !matches(kept2, search2)) return TrackMark::conflict;
+  return TrackMark::none;
+}
+
+void track_report_entry() {
+  if (!track_reporting) return;
+  if (pair_class == SAME)
+    track_found_same(path_in_hand(), stamp_of(search1), stamp_of(search2));
+  else
+    track_found_present(path_in_hand());
+}
+
+void track_report_present(std::string_view host_name) {
+  if (track_reporting) track_found_present(track_path_of(host_name));
+}
+
+void track_report_gone() {
+  if (track_reporting) track_found_gone(path_in_hand());
+}
+
+void track_report_dir_done() {
+  if (track_reporting) track_dir_done(dir_path);
+}
+
+bool track_holds_below_dir(std::string_view host_name) {
+  return track_classing && track_holds_below(track_path_of(host_name));
+}
