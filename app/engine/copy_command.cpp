@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "app/engine/track_rules.h"
 #include "dos/dostools.h"
 
 namespace {
@@ -64,9 +65,10 @@ void run_copy(const CopyCommand& command, const PairNow& now, CopyShown shown) {
   copy.target_host = target.host;
   copy.target_there = target.there;
   copy.target_attrib = target.attrib;
+  TrackCopy track = track_copy_of(source.entry);
   // A new file may be copied while the scan goes on.
   if (resolved && !copy.target_there && copy_pool_wanted() &&
-      copy_pool_start(copy, command.format, command.from, command.to, source, shown))
+      copy_pool_start(copy, command.format, command.from, command.to, source, shown, track))
     return;
   bool left_alone = false;
   auto changed = [&source]() { return no_longer_as_found(source); };
@@ -90,6 +92,7 @@ void run_copy(const CopyCommand& command, const PairNow& now, CopyShown shown) {
     return;
   }
   show_copied(shown, source.entry, target.entry);
+  track_report_copied(track, source.size, source.mtime_ns, target.entry);
 }
 
 bool is_read_only(const FindRecord& rec) {

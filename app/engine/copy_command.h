@@ -61,8 +61,10 @@ bool copy_pool_wanted();
 // done) when the copy is not a plain one and must run as its line. It ends
 // as run_copy says, `source` being what the check found of its source.
 struct ResolvedCopy;
+struct TrackCopy;
 bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
-                     const std::string& to, const EntryNow& source, CopyShown shown);
+                     const std::string& to, const EntryNow& source, CopyShown shown,
+                     const TrackCopy& track);
 // Waits for every pooled copy and writes what was held behind them.
 void copy_pool_settle();
 

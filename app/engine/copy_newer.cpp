@@ -53,8 +53,8 @@ void offer_old_over_new(const PairSides& pair) {
 void copy_prompting(const PairSides& pair, const CopyCommand& normal) {
   const RunOptions& o = run_options;
   if (track_mark == TrackMark::conflict && (pair.normal_allowed || pair.old_allowed))
-    show("\n... %s and %s both changed since the last run", pair.newer.entry.c_str(),
-         pair.older.entry.c_str());
+    show_err("\n... %s and %s both changed since the last run", pair.newer.entry.c_str(),
+             pair.older.entry.c_str());
   offer_compare(pair);
   if (pair.normal_allowed) {
     if (is_read_only(pair.older_rec) && !o.overwrite_readonly) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/engine/copy_command.h"
+#include "app/engine/track_rules.h"
 #include "dos/dostools.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct PendingCopy {
   std::string line;
   EntryNow source;  // what the check found of the source
   CopyShown shown;
+  TrackCopy track;
   std::vector<HeldText> held;
 };
 
@@ -75,6 +77,8 @@ void end_copy(const PendingCopy& ended, CopyStatus result, int err) {
     fatal("Command '%s' failed", ended.line.c_str());
   }
   show_copied(ended.shown, ended.source.entry, ended.copy.target_entry);
+  track_report_copied(ended.track, ended.source.size, ended.source.mtime_ns,
+                      ended.copy.target_entry);
 }
 
 // Ends the oldest pending copy; then what followed it is written.
@@ -127,7 +131,8 @@ bool copy_pool_wanted() {
 }
 
 bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
-                     const std::string& to, const EntryNow& source, CopyShown shown) {
+                     const std::string& to, const EntryNow& source, CopyShown shown,
+                     const TrackCopy& track) {
   std::string target_host;
   if (shell_copy_prepare(copy, target_host) != 0) return false;
   finish_ended();
@@ -139,7 +144,7 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
   std::string line = trace_command(format, {from, to});
   std::shared_ptr<DosPooledCopy> job =
       dos_copy_start(copy.source_host, target_host, pool_workers());
-  PendingCopy entry{job, copy, line, source, shown, {}};
+  PendingCopy entry{job, copy, line, source, shown, track, {}};
   if (job == nullptr) {
     // Made here and now, in its place in the order.
     settle_all();

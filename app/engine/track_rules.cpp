@@ -8,6 +8,7 @@
 bool track_reporting = false;
 bool track_classing = false;
 TrackMark track_mark = TrackMark::none;
+const std::string* track_side1_entry = nullptr;
 
 namespace {
 
@@ -77,6 +78,26 @@ void track_report_present(std::string_view host_name) {
 
 void track_report_gone() {
   if (track_reporting) track_found_gone(path_in_hand());
+}
+
+TrackCopy track_copy_of(const std::string& source_entry) {
+  TrackCopy copy;
+  if (!track_reporting) return copy;
+  copy.wanted = true;
+  copy.source_is_side1 = track_side1_entry != nullptr && source_entry == *track_side1_entry;
+  copy.path = path_in_hand();
+  return copy;
+}
+
+void track_report_copied(const TrackCopy& copy, std::uint64_t size, std::int64_t mtime_ns,
+                         const std::string& target_entry) {
+  if (!copy.wanted || !track_reporting) return;
+  FindRecord now;
+  bool there = dos_find_now(target_entry, ATTR_ALL_KINDS, now) == 0;
+  dos_find_close(now);
+  if (!there || now.size != size || now.mtime_ns != mtime_ns) return;
+  TrackStamp stamp{static_cast<std::int64_t>(size), mtime_ns};
+  track_found_same(copy.path, stamp, stamp);
 }
 
 void track_report_dir_done() {

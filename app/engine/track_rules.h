@@ -42,6 +42,20 @@ void track_report_entry();
 void track_report_present(std::string_view host_name);
 // After an erase: the name in hand is now on neither side.
 void track_report_gone();
+// What the record is to learn once a copy of the name in hand lands: its
+// path, taken when the copy starts (a copy on the pool lands later).
+struct TrackCopy {
+  bool wanted = false;
+  bool source_is_side1 = false;
+  std::string path;
+};
+// `side1_entry`: the DOS path of the name in hand on side 1, set by handle_entry.
+extern const std::string* track_side1_entry;
+TrackCopy track_copy_of(const std::string& source_entry);
+// The copy landed: when its target now holds the source's size and time as
+// they were checked before the copy, the name is the same on both sides.
+void track_report_copied(const TrackCopy& copy, std::uint64_t size, std::int64_t mtime_ns,
+                         const std::string& target_entry);
 // The directory pair being scanned was read whole on both sides.
 void track_report_dir_done();
 // True when the record holds names below the subdirectory `host_name` of
