@@ -18,6 +18,8 @@ its peers alike, runs under `taskset -c 0-(K-1)`.
    `cp -a`.
 3. Two-way: `keldar A B /s /y` on the two trees with 1 % changed on each
    side, against `rsync -a -u A/ B/` followed by `rsync -a -u B/ A/`.
+   Then nothing to do: `keldar A B /s /y` on two trees already the same,
+   beside the same run with /t (its record written by the untimed run).
 4. Peak memory of the compare, N files against N/10.
 5. With --scale F: the compare and the copy at F times N files, against N.
 
@@ -136,6 +138,18 @@ class KeptPair:
             remove_tree(orig)
 
 
+def no_op_with_record(keldar, pin, work, env, runs):
+    """The two-way run with nothing to do, without and with /t: median times."""
+    subprocess.run([keldar, "A", "B", "/s", "/y"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    state = os.path.join(work, "state")
+    os.makedirs(state, exist_ok=True)
+    return timed_side_by_side({
+        "keldar": pin + [keldar, "A", "B", "/s", "/y"],
+        "keldar /t": pin + [keldar, "A", "B", "/s", "/y", "/t"],
+    }, work, dict(env, XDG_STATE_HOME=state), runs)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
@@ -220,7 +234,16 @@ def main():
         report.figure("two_way", t)
         report.target("two-way /s /y : rsync -a -u both ways", t["keldar"] / t["rsync"],
                       1.0 if six else 1.2)
+        kept.reset()
         kept.drop()
+
+        # 3b. Nothing to do, without and with /t.
+        t = no_op_with_record(keldar, pin, work, env, args.runs)
+        print("nothing to do %s + %s files:  keldar /s /y %.2f s   with /t %.2f s   ratio %.2f"
+              % (count_text(n), count_text(n), t["keldar"], t["keldar /t"],
+                 t["keldar /t"] / t["keldar"]))
+        report.figure("no_op_track", t)
+        report.target("nothing to do /s /y /t : /s /y", t["keldar /t"] / t["keldar"], 1.1)
 
         # 4. Peak memory, N against N/10.
         small_a, small_b, _ = pair_of_trees(work, n // 10, ".small")
