@@ -142,12 +142,6 @@ std::vector<ReportCase> report_cases() {
   };
 }
 
-std::string expected_text(const std::string& header, const std::vector<TrackName>& names) {
-  std::string text = header;
-  for (const TrackName& n : names) text += track_stamp_line(n, n.path);
-  return text + "end " + std::to_string(names.size()) + "\n";
-}
-
 TEST_F(TrackFixture, TheNewRecordIsWhatTheRunReported) {
   const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
   for (const ReportCase& c : report_cases()) {
@@ -174,7 +168,7 @@ TEST_F(TrackFixture, TheNewRecordIsWhatTheRunReported) {
       }
     }
     ASSERT_TRUE(track_commit(message)) << c.label << ": " << message;
-    EXPECT_EQ(record_text(), expected_text(record_header(), c.expected)) << c.label;
+    EXPECT_EQ(record_text(), record_of(c.expected)) << c.label;
     EXPECT_EQ(std::filesystem::last_write_time(path) != long_ago, c.rewritten) << c.label;
   }
 }
@@ -182,7 +176,7 @@ TEST_F(TrackFixture, TheNewRecordIsWhatTheRunReported) {
 TEST_F(TrackFixture, AFirstRunWritesEvenAnEmptyRecord) {
   ASSERT_EQ(open(), TRACK_FIRST);
   ASSERT_TRUE(track_commit(message)) << message;
-  EXPECT_EQ(record_text(), record_header() + "end 0\n");
+  EXPECT_EQ(record_text(), record_of({}));
   EXPECT_EQ(open(), TRACK_READY);
 }
 

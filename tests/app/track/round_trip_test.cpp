@@ -68,7 +68,7 @@ TEST_F(TrackFixture, NamesComeBackInEitherOrderOfTheRoots) {
 
   // One line a name, a line feed only at the ends of lines.
   std::string text = record_text();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(names.size()) + 6);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(names.size()) + 7);
   EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
@@ -76,7 +76,7 @@ TEST_F(TrackFixture, SidesReportedInReversedOrderAreKeptInTheRecordsOrder) {
   ASSERT_EQ(open(true), TRACK_FIRST);
   track_found_same("a", {1, 100}, {2, 200});  // side 1 is root2 here
   ASSERT_TRUE(track_commit(message)) << message;
-  EXPECT_EQ(record_text(), record_header() + "2 200 1 100 a\nend 1\n");
+  EXPECT_EQ(record_text(), record_of({{"a", {2, 200}, {1, 100}}}));
 }
 
 TEST_F(TrackFixture, PatternAndSubdirsAreInTheKey) {

@@ -73,12 +73,22 @@ class TrackFixture : public ::testing::Test {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
   }
-  // The text of a record of the fixture's pair (roots in byte order: "one" before "two").
-  std::string record_header(const std::string& pattern = "*.*", bool subdirs = true) const {
+  // The version and key lines of the fixture's pair (roots in byte order: "one" before "two").
+  std::string key_text(const std::string& pattern = "*.*", bool subdirs = true) const {
     std::string one = std::filesystem::canonical(root1).string();
     std::string two = std::filesystem::canonical(root2).string();
     return "KELDAR record 1\nroot " + one + "\nroot " + two + "\npattern " + pattern +
            "\nsubdirs " + (subdirs ? "1" : "0") + "\n";
+  }
+  // The whole text of a record of the fixture's pair holding these names (no
+  // byte of them escaped).
+  std::string record_of(const std::vector<TrackName>& names) const {
+    std::size_t bytes = 0;
+    for (const TrackName& n : names) bytes += n.path.size();
+    std::string text =
+        key_text() + "names " + std::to_string(names.size()) + " " + std::to_string(bytes) + "\n";
+    for (const TrackName& n : names) text += track_stamp_line(n, n.path);
+    return text + "end " + std::to_string(names.size()) + "\n";
   }
 
   std::filesystem::path top;
