@@ -242,17 +242,3 @@ bool operator==(const TrackKey& a, const TrackKey& b) {
   return a.roots[0] == b.roots[0] && a.roots[1] == b.roots[1] && a.pattern == b.pattern &&
          a.subdirs == b.subdirs;
 }
-
-std::size_t TrackRecord::lower_bound(std::string_view name) const {
-  auto at = std::lower_bound(entries.begin(), entries.end(), name,
-                             [this](const TrackEntry& entry, std::string_view wanted) {
-                               return this->name(entry) < wanted;
-                             });
-  return static_cast<std::size_t>(at - entries.begin());
-}
-
-long TrackRecord::find(std::string_view name) const {
-  std::size_t at = lower_bound(name);
-  if (at < entries.size() && this->name(entries[at]) == name) return static_cast<long>(at);
-  return -1;
-}

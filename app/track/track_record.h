@@ -27,16 +27,28 @@ struct TrackEntry {
   TrackStamp sides[2];
 };
 
+// Names with their entries: one arena of bytes, fixed-size entries, and an
+// open-addressed index by a hash of the name.
 struct TrackRecord {
-  std::string names;                // every name's bytes, one after another
-  std::vector<TrackEntry> entries;  // in byte order of the names, no name twice
+  std::string names;                 // every name's bytes, one after another
+  std::vector<TrackEntry> entries;   // no name twice; in byte order in a record read from a file
+  std::vector<std::uint32_t> slots;  // entry number + 1 by hash of its name, 0 when free
+
   std::string_view name(const TrackEntry& entry) const {
     return std::string_view(names).substr(entry.name_at, entry.name_length);
   }
-  // The first entry whose name is not below `name` in byte order.
+  // The first entry whose name is not below `name` in byte order (entries in byte order).
   std::size_t lower_bound(std::string_view name) const;
   // The entry of name, or -1.
   long find(std::string_view name) const;
+  // Builds the index over every entry.
+  void index();
+  // The entry of name, added (all zero) when missing.
+  std::uint32_t add(std::string_view name);
+
+ private:
+  std::size_t slot_of(std::string_view name) const;
+  void grow_index(std::size_t names);
 };
 
 // The file name of a key's record: a hash of the key, in hex.

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/track/track.h"
-#include "app/track/track_name_set.h"
 #include "app/track/track_record.h"
 #include "host/state/state.h"
 
@@ -41,11 +40,8 @@ struct Session {
   StateLock lock;
   TrackRecord old;
   std::vector<Sides> new_sides;  // stamps of old names found the same with other stamps
-  TrackNameSet new_names;        // names the old record does not hold
-  std::vector<std::uint32_t> new_reports;
-  std::vector<Sides> new_names_sides;
-  TrackNameSet marks;
-  std::vector<std::uint8_t> mark_flags;
+  TrackRecord new_names;         // names the old record does not hold: the report, the stamps
+  TrackRecord marks;             // directories: their marks in change
 };
 
 Session session;
@@ -69,14 +65,13 @@ Sides in_order(TrackStamp first, TrackStamp second) {
 }
 
 void mark(std::string_view path, std::uint8_t flag) {
-  std::uint32_t number = session.marks.add(path);
-  if (number >= session.mark_flags.size()) session.mark_flags.resize(number + 1, 0);
-  session.mark_flags[number] |= flag;
+  session.marks.entries[session.marks.add(path)].change |= flag;
 }
 
 bool marked(std::string_view path, std::uint8_t flag) {
   long number = session.marks.find(path);
-  return number >= 0 && (session.mark_flags[static_cast<std::size_t>(number)] & flag) != 0;
+  return number >= 0 &&
+         (session.marks.entries[static_cast<std::size_t>(number)].change & flag) != 0;
 }
 
 bool holds_below(std::string_view dir_path) {
@@ -90,9 +85,10 @@ bool holds_below(std::string_view dir_path) {
 }
 
 // A name reported on a side: its directories are there, and so is the name
-// itself where the old record has names below it.
-void mark_seen(std::string_view path) {
-  if (holds_below(path)) mark(path, MARK_SEEN);
+// itself where the old record has names below it (a file of the old record
+// has none).
+void mark_seen(std::string_view path, bool old_file) {
+  if (!old_file && holds_below(path)) mark(path, MARK_SEEN);
   for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
        slash = path.rfind('/', slash - 1)) {
     std::string_view dir = path.substr(0, slash);
@@ -103,8 +99,8 @@ void mark_seen(std::string_view path) {
 
 void report(std::string_view path, std::uint32_t kind, const Sides* sides) {
   if (!session.open || path.empty()) return;
-  if (kind != REPORT_GONE) mark_seen(path);
   long at = session.old.find(path);
+  if (kind != REPORT_GONE) mark_seen(path, at >= 0);
   if (at >= 0) {
     TrackEntry& entry = session.old.entries[static_cast<std::size_t>(at)];
     entry.change = kind;
@@ -123,13 +119,9 @@ void report(std::string_view path, std::uint32_t kind, const Sides* sides) {
   }
   long known = session.new_names.find(path);
   if (known < 0 && kind != REPORT_SAME) return;  // nothing to keep or drop
-  std::uint32_t number = session.new_names.add(path);
-  if (number >= session.new_reports.size()) {
-    session.new_reports.resize(number + 1, REPORT_NONE);
-    session.new_names_sides.resize(number + 1);
-  }
-  session.new_reports[number] = kind;
-  if (sides != nullptr) session.new_names_sides[number] = *sides;
+  TrackEntry& entry = session.new_names.entries[session.new_names.add(path)];
+  entry.change = kind;
+  if (sides != nullptr) std::copy(sides->begin(), sides->end(), entry.sides);
 }
 
 // True when the directory `dir` is on neither side now: a done directory above
@@ -159,11 +151,13 @@ bool untouched_name_gone(std::string_view path, std::string_view& last_dir, bool
 // The names found the same that the old record lacks, in byte order.
 std::vector<std::uint32_t> added_names() {
   std::vector<std::uint32_t> added;
-  for (std::uint32_t number = 0; number < session.new_reports.size(); ++number) {
-    if (session.new_reports[number] == REPORT_SAME) added.push_back(number);
+  const std::vector<TrackEntry>& entries = session.new_names.entries;
+  for (std::uint32_t number = 0; number < entries.size(); ++number) {
+    if (entries[number].change == REPORT_SAME) added.push_back(number);
   }
   std::sort(added.begin(), added.end(), [](std::uint32_t a, std::uint32_t b) {
-    return session.new_names.name(a) < session.new_names.name(b);
+    return session.new_names.name(session.new_names.entries[a]) <
+           session.new_names.name(session.new_names.entries[b]);
   });
   return added;
 }
@@ -191,7 +185,7 @@ bool settle_old_names() {
 bool write_new_record(const std::vector<std::uint32_t>& added, std::string& error) {
   std::size_t count = added.size();
   std::size_t name_bytes = 0;
-  for (std::uint32_t number : added) name_bytes += session.new_names.name(number).size();
+  for (std::uint32_t number : added) name_bytes += session.new_names.entries[number].name_length;
   for (const TrackEntry& entry : session.old.entries) {
     if (entry.change == REPORT_GONE) continue;
     ++count;
@@ -212,10 +206,10 @@ bool write_new_record(const std::vector<std::uint32_t>& added, std::string& erro
   std::size_t next_added = 0;
   auto add_names_before = [&](const std::string_view* name) {
     for (; next_added < added.size(); ++next_added) {
-      std::uint32_t number = added[next_added];
-      std::string_view added_name = session.new_names.name(number);
+      const TrackEntry& entry = session.new_names.entries[added[next_added]];
+      std::string_view added_name = session.new_names.name(entry);
       if (name != nullptr && !(added_name < *name)) break;
-      track_format_name(added_name, session.new_names_sides[number].data(), text);
+      track_format_name(added_name, entry.sides, text);
       flush(false);
     }
   };
@@ -277,6 +271,7 @@ int read_old_record(std::string& message) {
     session.old = TrackRecord();
     return TRACK_PARSE_DAMAGED;
   }
+  if (parsed == TRACK_PARSED) session.old.index();
   return parsed;
 }
 
