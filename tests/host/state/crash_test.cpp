@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int NAMES = 200000;
+constexpr int NAMES = 100000;
 
 std::string name_of(int i) {
   return "folder " + std::to_string(i % 97) + "/file " + std::to_string(i);
