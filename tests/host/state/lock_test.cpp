@@ -11,12 +11,37 @@
 
 namespace {
 
-// A child that opens the record, says so on `ready`, then waits for one
-// letter on `orders`: c commits, a abandons, x exits holding it, s starts a
-// long-lived program (its pid sent back) and exits.
-pid_t start_holder(const std::string& root1, const std::string& root2, int ready[2],
-                   int orders[2]) {
-  return start_child([&]() {
+// A child process that opens the record and holds it until told how to end:
+// c commits, a abandons, x exits holding it, s starts a long-lived program
+// (its pid sent back) and exits.
+struct Holder {
+  pid_t pid = -1;
+  int ready[2] = {-1, -1};   // the child says it holds the record, and the program's pid
+  int orders[2] = {-1, -1};  // the letter of the ending
+
+  // True once the child holds the record.
+  bool start(const std::string& root1, const std::string& root2) {
+    if (pipe(ready) != 0 || pipe(orders) != 0) return false;
+    pid = start_child([&]() { return hold(root1, root2); });
+    close(ready[1]);
+    close(orders[0]);
+    char byte = 0;
+    return read(ready[0], &byte, 1) == 1;
+  }
+  // Tells the child how to end and waits for it: its result, and the pid of
+  // the program it started.
+  int end(char ending, pid_t& program) {
+    program = -1;
+    if (write(orders[1], &ending, 1) != 1) return -1;
+    if (ending == 's' && read(ready[0], &program, sizeof program) != sizeof program) return -1;
+    int result = wait_child(pid);
+    close(ready[0]);
+    close(orders[1]);
+    return result;
+  }
+
+ private:
+  int hold(const std::string& root1, const std::string& root2) {
     close(ready[0]);
     close(orders[1]);
     std::string message;
@@ -43,19 +68,13 @@ pid_t start_holder(const std::string& root1, const std::string& root2, int ready
       if (write(ready[1], &program, sizeof program) != sizeof program) return 13;
     }
     return 0;  // ends holding the lock
-  });
-}
+  }
+};
 
 TEST_F(StateFixture, ASecondRunIsBusyUntilTheFirstEnds) {
   for (char ending : {'c', 'a', 'x', 's'}) {
-    int ready[2], orders[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(orders), 0);
-    pid_t holder = start_holder(root1, root2, ready, orders);
-    close(ready[1]);
-    close(orders[0]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << ending;
+    Holder holder;
+    ASSERT_TRUE(holder.start(root1, root2)) << ending;
 
     // Either order of the roots is the same record.
     for (bool reversed : {false, true}) {
@@ -69,15 +88,8 @@ TEST_F(StateFixture, ASecondRunIsBusyUntilTheFirstEnds) {
       EXPECT_TRUE(track_commit(message)) << "a busy open holds nothing to write";
     }
 
-    ASSERT_EQ(write(orders[1], &ending, 1), 1);
     pid_t program = -1;
-    if (ending == 's') {
-      ASSERT_EQ(read(ready[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
-    }
-    EXPECT_EQ(wait_child(holder), 0) << ending;
-    close(ready[0]);
-    close(orders[1]);
-
+    EXPECT_EQ(holder.end(ending, program), 0) << ending;
     std::string message;
     int opened = track_open(root1, root2, "*.*", true, message);
     EXPECT_EQ(opened, ending == 'c' ? TRACK_READY : TRACK_FIRST) << ending << ": " << message;
@@ -92,22 +104,14 @@ TEST_F(StateFixture, ASecondRunIsBusyUntilTheFirstEnds) {
 
 TEST_F(StateFixture, OtherPairsAreNotHeldUp) {
   std::filesystem::create_directories(top / "three");
-  int ready[2], orders[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(orders), 0);
-  pid_t holder = start_holder(root1, root2, ready, orders);
-  close(ready[1]);
-  close(orders[0]);
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  Holder holder;
+  ASSERT_TRUE(holder.start(root1, root2));
   std::string message;
   EXPECT_EQ(track_open(root1, (top / "three").string(), "*.*", true, message), TRACK_FIRST);
   EXPECT_EQ(track_open(root1, root2, "*.TXT", true, message), TRACK_FIRST);
   track_abandon();
-  ASSERT_EQ(write(orders[1], "a", 1), 1);
-  EXPECT_EQ(wait_child(holder), 0);
-  close(ready[0]);
-  close(orders[1]);
+  pid_t program = -1;
+  EXPECT_EQ(holder.end('a', program), 0);
 }
 
 }  // namespace
