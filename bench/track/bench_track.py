@@ -13,8 +13,6 @@ import time
 
 
 TIME = "/usr/bin/time"
-# The average length of bench_track's names: "Folder 12/Sub folder 3/Long file name number 012345.txt".
-NAME_BYTES = 55.0
 
 
 def run(command, env=None):
@@ -57,6 +55,8 @@ def main():
                 peaks[(names, step)] = kib
             record = [os.path.join(state, f) for f in os.listdir(state) if f.endswith(".record")][0]
             size = os.path.getsize(record)
+            with open(record, "rb") as f:  # "names COUNT BYTES" follows the five key lines
+                name_bytes = int(f.read(65536).split(b"\n")[5].split()[2]) / names
             _, cat_ms, cat_kib = run(["cat", record], env)
             _, cp_ms, cp_kib = run(["cp", record, os.path.join(work, "copy")], env)
             print("%-28s %9d %8s %8s %8s %8s %9.1f %9d" % (
@@ -65,10 +65,11 @@ def main():
                 "baseline: cp the record", names, "", "", "", "", cp_ms, cp_kib))
             print("%-28s %9d %d bytes, %.1f a name" % ("record file", names, size, size / names))
         print("%-28s %9s %9d KiB" % ("bare process", "", bare_kib))
+        print("%-28s %9s %.1f bytes" % ("average name", "", name_bytes))
         for step in ("load", "unchanged", "changed", "first"):
             grow = (peaks[(100000, step)] - peaks[(10000, step)]) * 1024.0 / 90000
             print("peak growth per name, %-10s %6.1f bytes (names average %.1f bytes)" % (
-                step, grow, NAME_BYTES))
+                step, grow, name_bytes))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
