@@ -5,6 +5,7 @@
 //
 // One record is open at a time, from track_open to track_commit or
 // track_abandon; its lock keeps a second run on the same pair out meanwhile.
+// The calls come from one thread.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,9 @@ void track_dir_done(std::string_view dir_path);
 
 // Writes the new record (old entries not dropped or replaced, plus the names found the same)
 // whole, in place of the old, only when it differs from the old; releases the lock. False with a
-// warning in message when it could not be written (the old record then stays whole).
+// warning in message when it could not be written (the old record then stays whole), or when
+// track_open found no place for it (its warning again). A stale temporary of an earlier write
+// cut short is removed, whether or not anything is written.
 bool track_commit(std::string& message);
 // Releases the lock and leaves the old record as it was (a run that ended early, or /i).
 void track_abandon();

@@ -30,14 +30,19 @@ void track_escape(std::string_view bytes, std::string& out) {
   }
 }
 
-void track_format_header(const TrackKey& key, std::string& out) {
+void track_format_header(const TrackKey& key, std::size_t names, std::size_t name_bytes,
+                         std::string& out) {
   out += "KELDAR record 1\nroot ";
   track_escape(key.roots[0], out);
   out += "\nroot ";
   track_escape(key.roots[1], out);
   out += "\npattern ";
   track_escape(key.pattern, out);
-  out += key.subdirs ? "\nsubdirs 1\n" : "\nsubdirs 0\n";
+  out += key.subdirs ? "\nsubdirs 1\nnames " : "\nsubdirs 0\nnames ";
+  append_number(static_cast<std::int64_t>(names), out);
+  out += ' ';
+  append_number(static_cast<std::int64_t>(name_bytes), out);
+  out += '\n';
 }
 
 void track_format_name(std::string_view path, const TrackStamp sides[2], std::string& out) {

@@ -58,22 +58,9 @@ bool valid_path(std::string_view path) {
   }
 }
 
-// Splits the text into lines, each ended by a line feed.
-struct Lines {
-  std::string_view rest;
-  bool next(std::string_view& line) {
-    const void* end = std::memchr(rest.data(), '\n', rest.size());
-    if (end == nullptr) return false;
-    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - rest.data());
-    line = rest.substr(0, length);
-    rest.remove_prefix(length + 1);
-    return true;
-  }
-};
-
-bool key_line(Lines& lines, std::string_view label, std::string& value) {
-  std::string_view line;
-  if (!lines.next(line) || line.substr(0, label.size()) != label) return false;
+// A key line: its label, then the value escaped.
+bool key_field(std::string_view line, std::string_view label, std::string& value) {
+  if (line.substr(0, label.size()) != label) return false;
   value.clear();
   return track_unescape(line.substr(label.size()), value);
 }
@@ -104,95 +91,154 @@ bool track_unescape(std::string_view text, std::string& out) {
   return true;
 }
 
-namespace {
-
-int parse_record(std::string_view text, const TrackKey& key, TrackRecord& record) {
-  Lines lines{text};
-  std::string_view line;
-  if (!lines.next(line)) return TRACK_PARSE_DAMAGED;
-  constexpr std::string_view version_label = "KELDAR record ";
-  if (line.substr(0, version_label.size()) != version_label) return TRACK_PARSE_DAMAGED;
-  if (line != "KELDAR record 1") return TRACK_PARSE_OTHER_VERSION;
-
-  TrackKey stored;
-  std::string subdirs;
-  if (!key_line(lines, "root ", stored.roots[0]) || !key_line(lines, "root ", stored.roots[1]) ||
-      !key_line(lines, "pattern ", stored.pattern) || !key_line(lines, "subdirs ", subdirs) ||
-      (subdirs != "0" && subdirs != "1") || stored.roots[0].empty() || stored.roots[0][0] != '/' ||
-      stored.roots[1].empty() || stored.roots[1][0] != '/' || stored.roots[1] < stored.roots[0]) {
-    return TRACK_PARSE_DAMAGED;
-  }
-  stored.subdirs = subdirs == "1";
-  if (!(stored == key)) return TRACK_PARSE_OTHER_KEY;
-
-  // One entry a line, reserved exactly; the names' bytes are fewer than the lines'.
-  record.entries.reserve(
-      static_cast<std::size_t>(std::count(lines.rest.begin(), lines.rest.end(), '\n')));
-  record.names.reserve(lines.rest.size());
-  std::string name;
-  for (;;) {
-    if (!lines.next(line)) return TRACK_PARSE_DAMAGED;  // cut short: no end line
-    if (line.substr(0, 4) == "end ") break;
-    TrackEntry entry;
-    std::string_view field;
-    for (int side = 0; side < 2; ++side) {
-      if (!take_field(line, field) || !parse_number(field, false, entry.sides[side].size) ||
-          !take_field(line, field) || !parse_number(field, true, entry.sides[side].mtime_ns)) {
-        return TRACK_PARSE_DAMAGED;
-      }
-    }
-    name.clear();
-    if (!track_unescape(line, name) || !valid_path(name)) return TRACK_PARSE_DAMAGED;
-    // Names come in byte order, each once: a name out of order or twice is damage.
-    if (!record.entries.empty() && !(record.name(record.entries.back()) < name)) {
-      return TRACK_PARSE_DAMAGED;
-    }
-    if (record.names.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) {
-      return TRACK_PARSE_DAMAGED;
-    }
-    entry.name_at = static_cast<std::uint32_t>(record.names.size());
-    entry.name_length = static_cast<std::uint32_t>(name.size());
-    record.names += name;
-    record.entries.push_back(entry);
-  }
-  std::int64_t count = 0;
-  if (!parse_number(line.substr(4), false, count) ||
-      static_cast<std::uint64_t>(count) != record.entries.size() || !lines.rest.empty()) {
-    return TRACK_PARSE_DAMAGED;
-  }
-  return TRACK_PARSED;
+TrackParser::TrackParser(const TrackKey& key, TrackRecord& record, std::uint64_t text_size)
+    : key_(key), record_(record), text_size_(text_size) {
+  record_ = TrackRecord();
 }
 
-}  // namespace
+void TrackParser::feed(std::string_view chunk) {
+  while (result_ == TRACK_PARSED && !chunk.empty()) {
+    const void* end = std::memchr(chunk.data(), '\n', chunk.size());
+    if (end == nullptr) {
+      carry_.append(chunk);
+      return;
+    }
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - chunk.data());
+    if (carry_.empty()) {
+      line(chunk.substr(0, length));
+    } else {
+      carry_.append(chunk.substr(0, length));
+      line(carry_);
+      carry_.clear();
+    }
+    chunk.remove_prefix(length + 1);
+  }
+}
+
+int TrackParser::finish() {
+  // Cut short: a last line without its line feed, or no end line.
+  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_AFTER_END)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  if (result_ != TRACK_PARSED) record_ = TrackRecord();
+  return result_;
+}
+
+void TrackParser::line(std::string_view line) {
+  switch (stage_) {
+    case STAGE_VERSION: {
+      constexpr std::string_view label = "KELDAR record ";
+      if (line.substr(0, label.size()) != label) {
+        result_ = TRACK_PARSE_DAMAGED;
+      } else if (line != "KELDAR record 1") {
+        result_ = TRACK_PARSE_OTHER_VERSION;
+      }
+      break;
+    }
+    case STAGE_ROOT1:
+    case STAGE_ROOT2: {
+      std::string& root = stored_.roots[stage_ == STAGE_ROOT1 ? 0 : 1];
+      if (!key_field(line, "root ", root) || root.empty() || root[0] != '/' ||
+          (stage_ == STAGE_ROOT2 && root < stored_.roots[0])) {
+        result_ = TRACK_PARSE_DAMAGED;
+      }
+      break;
+    }
+    case STAGE_PATTERN:
+      if (!key_field(line, "pattern ", stored_.pattern)) result_ = TRACK_PARSE_DAMAGED;
+      break;
+    case STAGE_SUBDIRS:
+      if (line != "subdirs 0" && line != "subdirs 1") {
+        result_ = TRACK_PARSE_DAMAGED;
+        break;
+      }
+      stored_.subdirs = line == "subdirs 1";
+      if (!(stored_ == key_)) result_ = TRACK_PARSE_OTHER_KEY;
+      break;
+    case STAGE_SIZES:
+      sizes(line);
+      break;
+    case STAGE_NAMES:
+      if (line.substr(0, 4) == "end ") {
+        std::int64_t count = 0;
+        if (!parse_number(line.substr(4), false, count) ||
+            static_cast<std::uint64_t>(count) != record_.entries.size() ||
+            record_.entries.size() != names_ || record_.names.size() != name_bytes_) {
+          result_ = TRACK_PARSE_DAMAGED;
+        }
+        stage_ = STAGE_AFTER_END;
+        return;
+      }
+      name(line);
+      return;
+    default:  // anything after the end line
+      result_ = TRACK_PARSE_DAMAGED;
+      return;
+  }
+  ++stage_;
+}
+
+// "names COUNT BYTES": what the arena and the entries need, reserved at once.
+void TrackParser::sizes(std::string_view line) {
+  constexpr std::string_view label = "names ";
+  std::string_view field;
+  std::int64_t count = 0, bytes = 0;
+  bool labelled = line.substr(0, label.size()) == label;
+  line.remove_prefix(std::min(line.size(), label.size()));
+  if (!labelled || !take_field(line, field) || !parse_number(field, false, count) ||
+      !parse_number(line, false, bytes)) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  // A line holds a name of at least one byte and four numbers of at least one
+  // digit each: what the text cannot hold is damage, never a reservation.
+  std::uint64_t most_names = text_size_ / 10;
+  if (static_cast<std::uint64_t>(count) > most_names ||
+      static_cast<std::uint64_t>(bytes) > std::min<std::uint64_t>(text_size_, UINT32_MAX)) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  names_ = static_cast<std::uint64_t>(count);
+  name_bytes_ = static_cast<std::uint64_t>(bytes);
+  record_.entries.reserve(static_cast<std::size_t>(names_));
+  record_.names.reserve(static_cast<std::size_t>(name_bytes_));
+}
+
+void TrackParser::name(std::string_view line) {
+  TrackEntry entry;
+  std::string_view field;
+  for (int side = 0; side < 2; ++side) {
+    if (!take_field(line, field) || !parse_number(field, false, entry.sides[side].size) ||
+        !take_field(line, field) || !parse_number(field, true, entry.sides[side].mtime_ns)) {
+      result_ = TRACK_PARSE_DAMAGED;
+      return;
+    }
+  }
+  std::size_t at = record_.names.size();
+  if (record_.entries.size() >= names_ || !track_unescape(line, record_.names) ||
+      record_.names.size() > name_bytes_) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  std::string_view name = std::string_view(record_.names).substr(at);
+  // Names come in byte order, each once: a name out of order or twice is damage.
+  if (!valid_path(name) ||
+      (!record_.entries.empty() && !(record_.name(record_.entries.back()) < name))) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  entry.name_at = static_cast<std::uint32_t>(at);
+  entry.name_length = static_cast<std::uint32_t>(name.size());
+  record_.entries.push_back(entry);
+}
 
 int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record) {
-  record.names.clear();
-  record.entries.clear();
-  int result = parse_record(text, key, record);
-  if (result != TRACK_PARSED) {
-    record = TrackRecord();
-    return result;
-  }
-  // The arena was reserved for the whole text; it keeps only the names' bytes.
-  record.names.shrink_to_fit();
-  return TRACK_PARSED;
+  TrackParser parser(key, record, text.size());
+  parser.feed(text);
+  return parser.finish();
 }
 
 bool operator==(const TrackKey& a, const TrackKey& b) {
   return a.roots[0] == b.roots[0] && a.roots[1] == b.roots[1] && a.pattern == b.pattern &&
          a.subdirs == b.subdirs;
-}
-
-std::size_t TrackRecord::lower_bound(std::string_view name) const {
-  auto at = std::lower_bound(entries.begin(), entries.end(), name,
-                             [this](const TrackEntry& entry, std::string_view wanted) {
-                               return this->name(entry) < wanted;
-                             });
-  return static_cast<std::size_t>(at - entries.begin());
-}
-
-long TrackRecord::find(std::string_view name) const {
-  std::size_t at = lower_bound(name);
-  if (at < entries.size() && this->name(entries[at]) == name) return static_cast<long>(at);
-  return -1;
 }

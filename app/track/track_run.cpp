@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/track/track.h"
-#include "app/track/track_name_set.h"
 #include "app/track/track_record.h"
 #include "host/state/state.h"
 
@@ -22,7 +21,11 @@ constexpr std::uint8_t MARK_DONE = 1;  // read whole on both sides
 constexpr std::uint8_t MARK_SEEN = 2;  // reported, or something below it was
 
 // A record larger than this is refused: the arena's offsets are 32 bits.
-constexpr std::size_t MAX_RECORD_BYTES = std::size_t{2} << 30;
+constexpr std::uint64_t MAX_RECORD_BYTES = std::uint64_t{2} << 30;
+// No record to read (beside what the parser finds).
+constexpr int TRACK_PARSE_MISSING = 100;
+// The record is read and written a piece of this size at a time.
+constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
 
 using Sides = std::array<TrackStamp, 2>;
 
@@ -37,11 +40,8 @@ struct Session {
   StateLock lock;
   TrackRecord old;
   std::vector<Sides> new_sides;  // stamps of old names found the same with other stamps
-  TrackNameSet new_names;        // names the old record does not hold
-  std::vector<std::uint32_t> new_reports;
-  std::vector<Sides> new_names_sides;
-  TrackNameSet marks;
-  std::vector<std::uint8_t> mark_flags;
+  TrackRecord new_names;         // names the old record does not hold: the report, the stamps
+  TrackRecord marks;             // directories: their marks in change
 };
 
 Session session;
@@ -65,29 +65,30 @@ Sides in_order(TrackStamp first, TrackStamp second) {
 }
 
 void mark(std::string_view path, std::uint8_t flag) {
-  std::uint32_t number = session.marks.add(path);
-  if (number >= session.mark_flags.size()) session.mark_flags.resize(number + 1, 0);
-  session.mark_flags[number] |= flag;
+  session.marks.entries[session.marks.add(path)].change |= flag;
 }
 
 bool marked(std::string_view path, std::uint8_t flag) {
   long number = session.marks.find(path);
-  return number >= 0 && (session.mark_flags[static_cast<std::size_t>(number)] & flag) != 0;
+  return number >= 0 &&
+         (session.marks.entries[static_cast<std::size_t>(number)].change & flag) != 0;
 }
 
 bool holds_below(std::string_view dir_path) {
   const TrackRecord& old = session.old;
   if (dir_path.empty()) return !old.entries.empty();
-  std::string prefix(dir_path);
+  static std::string prefix;  // one buffer for every call
+  prefix.assign(dir_path);
   prefix += '/';
   std::size_t at = old.lower_bound(prefix);
   return at < old.entries.size() && old.name(old.entries[at]).substr(0, prefix.size()) == prefix;
 }
 
 // A name reported on a side: its directories are there, and so is the name
-// itself where the old record has names below it.
-void mark_seen(std::string_view path) {
-  if (holds_below(path)) mark(path, MARK_SEEN);
+// itself where the old record has names below it (a file of the old record
+// has none).
+void mark_seen(std::string_view path, bool old_file) {
+  if (!old_file && holds_below(path)) mark(path, MARK_SEEN);
   for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
        slash = path.rfind('/', slash - 1)) {
     std::string_view dir = path.substr(0, slash);
@@ -98,8 +99,8 @@ void mark_seen(std::string_view path) {
 
 void report(std::string_view path, std::uint32_t kind, const Sides* sides) {
   if (!session.open || path.empty()) return;
-  if (kind != REPORT_GONE) mark_seen(path);
   long at = session.old.find(path);
+  if (kind != REPORT_GONE) mark_seen(path, at >= 0);
   if (at >= 0) {
     TrackEntry& entry = session.old.entries[static_cast<std::size_t>(at)];
     entry.change = kind;
@@ -118,13 +119,9 @@ void report(std::string_view path, std::uint32_t kind, const Sides* sides) {
   }
   long known = session.new_names.find(path);
   if (known < 0 && kind != REPORT_SAME) return;  // nothing to keep or drop
-  std::uint32_t number = session.new_names.add(path);
-  if (number >= session.new_reports.size()) {
-    session.new_reports.resize(number + 1, REPORT_NONE);
-    session.new_names_sides.resize(number + 1);
-  }
-  session.new_reports[number] = kind;
-  if (sides != nullptr) session.new_names_sides[number] = *sides;
+  TrackEntry& entry = session.new_names.entries[session.new_names.add(path)];
+  entry.change = kind;
+  if (sides != nullptr) std::copy(sides->begin(), sides->end(), entry.sides);
 }
 
 // True when the directory `dir` is on neither side now: a done directory above
@@ -149,6 +146,133 @@ bool untouched_name_gone(std::string_view path, std::string_view& last_dir, bool
     last_lost = directory_lost(dir);
   }
   return last_lost;
+}
+
+// The names found the same that the old record lacks, in byte order.
+std::vector<std::uint32_t> added_names() {
+  std::vector<std::uint32_t> added;
+  const std::vector<TrackEntry>& entries = session.new_names.entries;
+  for (std::uint32_t number = 0; number < entries.size(); ++number) {
+    if (entries[number].change == REPORT_SAME) added.push_back(number);
+  }
+  std::sort(added.begin(), added.end(), [](std::uint32_t a, std::uint32_t b) {
+    return session.new_names.name(session.new_names.entries[a]) <
+           session.new_names.name(session.new_names.entries[b]);
+  });
+  return added;
+}
+
+// Marks the old names that are on neither side now as gone; true when the new
+// record differs from the old in its old names.
+bool settle_old_names() {
+  bool changed = false;
+  std::string_view last_dir = "\x01";  // no directory has this name
+  bool last_lost = false;
+  for (TrackEntry& entry : session.old.entries) {
+    if (entry.change == REPORT_NONE &&
+        untouched_name_gone(session.old.name(entry), last_dir, last_lost)) {
+      entry.change = REPORT_GONE;
+    }
+    if (entry.change == REPORT_GONE || (entry.change == REPORT_SAME && entry.extra != 0)) {
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Writes the new record: the old names kept, with new stamps where found the
+// same, and the added names, all in byte order, a piece at a time.
+bool write_new_record(const std::vector<std::uint32_t>& added, std::string& error) {
+  std::size_t count = added.size();
+  std::size_t name_bytes = 0;
+  for (std::uint32_t number : added) name_bytes += session.new_names.entries[number].name_length;
+  for (const TrackEntry& entry : session.old.entries) {
+    if (entry.change == REPORT_GONE) continue;
+    ++count;
+    name_bytes += entry.name_length;
+  }
+  StateWriter writer;
+  if (!state_write_open(session.record_path, writer, error)) return false;
+  std::string text;
+  text.reserve(PIECE_BYTES + 4096);
+  bool fine = true;
+  auto flush = [&](bool always) {
+    if (fine && (always || text.size() >= PIECE_BYTES)) {
+      fine = state_write_some(writer, text, error);
+      text.clear();
+    }
+  };
+  track_format_header(session.key, count, name_bytes, text);
+  std::size_t next_added = 0;
+  auto add_names_before = [&](const std::string_view* name) {
+    for (; next_added < added.size(); ++next_added) {
+      const TrackEntry& entry = session.new_names.entries[added[next_added]];
+      std::string_view added_name = session.new_names.name(entry);
+      if (name != nullptr && !(added_name < *name)) break;
+      track_format_name(added_name, entry.sides, text);
+      flush(false);
+    }
+  };
+  for (const TrackEntry& entry : session.old.entries) {
+    if (entry.change == REPORT_GONE) continue;
+    std::string_view name = session.old.name(entry);
+    bool restamped = entry.change == REPORT_SAME && entry.extra != 0;
+    add_names_before(&name);
+    track_format_name(name, restamped ? session.new_sides[entry.extra - 1].data() : entry.sides,
+                      text);
+    flush(false);
+  }
+  add_names_before(nullptr);
+  track_format_end(count, text);
+  flush(true);
+  if (!fine) {
+    state_write_cancel(writer);
+    return false;
+  }
+  return state_write_finish(writer, error);
+}
+
+// Reads the old record into the session: what the parser found, or
+// TRACK_PARSE_MISSING, or -1 with the warning in message.
+int read_old_record(std::string& message) {
+  StateReader reader;
+  std::uint64_t size = 0;
+  std::string error;
+  int opened = state_read_open(session.record_path, reader, size, error);
+  if (opened == STATE_READ_MISSING) return TRACK_PARSE_MISSING;
+  if (opened != STATE_READ_OK) {
+    message = filled(TRACK_TEXT_UNREADABLE, session.record_path);
+    return -1;
+  }
+  if (size > MAX_RECORD_BYTES) {
+    state_read_close(reader);
+    message = filled(TRACK_TEXT_TOO_LARGE, session.record_path);
+    return -1;
+  }
+  TrackParser parser(session.key, session.old, size);
+  std::vector<char> piece(PIECE_BYTES);
+  std::uint64_t total = 0;
+  for (;;) {
+    long got = state_read_some(reader, piece.data(), piece.size(), error);
+    if (got < 0) {
+      state_read_close(reader);
+      session.old = TrackRecord();
+      message = filled(TRACK_TEXT_UNREADABLE, session.record_path);
+      return -1;
+    }
+    if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (total > size) break;  // grown while read: not the record that was opened
+    parser.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+  }
+  state_read_close(reader);
+  int parsed = parser.finish();
+  if (parsed == TRACK_PARSED && total != size) {  // changed while read: not what was opened
+    session.old = TrackRecord();
+    return TRACK_PARSE_DAMAGED;
+  }
+  if (parsed == TRACK_PARSED) session.old.index();
+  return parsed;
 }
 
 void close_session() {
@@ -193,21 +317,12 @@ int track_open(std::string_view host_root1, std::string_view host_root2, std::st
   }
   session.writable = true;
 
-  std::string text;
-  int read = state_read_file(session.record_path, text, MAX_RECORD_BYTES, error);
-  if (read == STATE_READ_MISSING) {
+  int parsed = read_old_record(message);
+  if (parsed < 0) return TRACK_BAD;
+  if (parsed == TRACK_PARSE_MISSING) {
     session.status = TRACK_FIRST;
     return TRACK_FIRST;
   }
-  if (read == STATE_READ_FAILED) {
-    message = filled(TRACK_TEXT_UNREADABLE, session.record_path);
-    return TRACK_BAD;
-  }
-  if (read == STATE_READ_TOO_LARGE) {
-    message = filled(TRACK_TEXT_TOO_LARGE, session.record_path);
-    return TRACK_BAD;
-  }
-  int parsed = track_parse(text, session.key, session.old);
   if (parsed != TRACK_PARSED) {
     const char* why = parsed == TRACK_PARSE_OTHER_VERSION ? TRACK_TEXT_OTHER_VERSION
                       : parsed == TRACK_PARSE_OTHER_KEY   ? TRACK_TEXT_OTHER_PAIR
@@ -258,55 +373,12 @@ bool track_commit(std::string& message) {
     close_session();
     return false;
   }
-  // The names found the same that the old record lacks, in byte order.
-  std::vector<std::uint32_t> added;
-  for (std::uint32_t number = 0; number < session.new_reports.size(); ++number) {
-    if (session.new_reports[number] == REPORT_SAME) added.push_back(number);
-  }
-  std::sort(added.begin(), added.end(), [](std::uint32_t a, std::uint32_t b) {
-    return session.new_names.name(a) < session.new_names.name(b);
-  });
-
-  bool changed = session.status != TRACK_READY || !added.empty();
-  std::string text;
-  track_format_header(session.key, text);
-  std::size_t count = 0;
-  std::size_t next_added = 0;
-  auto write_added_before = [&](std::string_view name, bool all) {
-    while (next_added < added.size()) {
-      std::uint32_t number = added[next_added];
-      std::string_view added_name = session.new_names.name(number);
-      if (!all && !(added_name < name)) break;
-      track_format_name(added_name, session.new_names_sides[number].data(), text);
-      ++count;
-      ++next_added;
-    }
-  };
-  std::string_view last_dir = "\x01";  // no directory has this name
-  bool last_lost = false;
-  for (const TrackEntry& entry : session.old.entries) {
-    std::string_view name = session.old.name(entry);
-    const TrackStamp* sides = entry.sides;
-    if (entry.change == REPORT_GONE ||
-        (entry.change == REPORT_NONE && untouched_name_gone(name, last_dir, last_lost))) {
-      changed = true;
-      continue;
-    }
-    if (entry.change == REPORT_SAME && entry.extra != 0) {
-      sides = session.new_sides[entry.extra - 1].data();
-      changed = true;
-    }
-    write_added_before(name, false);
-    track_format_name(name, sides, text);
-    ++count;
-  }
-  write_added_before("", true);
-  track_format_end(count, text);
-
+  std::vector<std::uint32_t> added = added_names();
+  bool changed = settle_old_names() || !added.empty() || session.status != TRACK_READY;
   state_remove_temporary(session.record_path);
   bool written = true;
   std::string error;
-  if (changed && !state_write_file(session.record_path, text, error)) {
+  if (changed && !write_new_record(added, error)) {
     message = filled(TRACK_TEXT_NOT_WRITTEN, session.record_path);
     written = false;
   }

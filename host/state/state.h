@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,20 +29,37 @@ constexpr int STATE_LOCK_FAILED = 2;  // the lock file could not be made or lock
 int state_lock(const std::string& lock_path, StateLock& lock, std::string& error);
 void state_unlock(StateLock& lock);
 
-// Reads a whole file. Files larger than max_bytes are refused.
+// Reading a file piece by piece.
+struct StateReader {
+  int fd = -1;
+};
 constexpr int STATE_READ_OK = 0;
 constexpr int STATE_READ_MISSING = 1;
 constexpr int STATE_READ_FAILED = 2;  // error says why
-constexpr int STATE_READ_TOO_LARGE = 3;
-int state_read_file(const std::string& path, std::string& data, std::size_t max_bytes,
+// Opens a regular file for reading and gives its size.
+int state_read_open(const std::string& path, StateReader& reader, std::uint64_t& size,
                     std::string& error);
+// Reads the next bytes into buffer: how many, 0 at the end, -1 on an error.
+long state_read_some(StateReader& reader, char* buffer, std::size_t size, std::string& error);
+void state_read_close(StateReader& reader);
 
-// The temporary a whole-file write goes through, beside the file.
+// Writing a file whole, so that a crash leaves the old file or the new one:
+// the bytes go to a temporary beside it, flushed to the disk and renamed
+// over the file, and the directory is flushed. The caller holds the file's
+// lock from open to finish or cancel.
+struct StateWriter {
+  int fd = -1;
+  std::string path, temporary;
+};
+// The temporary the writes of path go through.
 std::string state_temporary_path(const std::string& path);
-// Writes data in place of the file at path: to the temporary, flushed to the
-// disk, renamed over the file, the directory flushed. On failure the old file
-// is untouched and the temporary removed. The caller holds the file's lock.
-bool state_write_file(const std::string& path, std::string_view data, std::string& error);
+bool state_write_open(const std::string& path, StateWriter& writer, std::string& error);
+bool state_write_some(StateWriter& writer, std::string_view data, std::string& error);
+// Puts the new file in place of the old. On failure the old file is untouched
+// and the temporary removed.
+bool state_write_finish(StateWriter& writer, std::string& error);
+// Drops what was written; the old file is untouched.
+void state_write_cancel(StateWriter& writer);
 // Removes a temporary of the file left by a process that died while writing.
 // Only while holding the file's lock.
 void state_remove_temporary(const std::string& path);

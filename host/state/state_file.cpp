@@ -1,4 +1,5 @@
-// Reading a file whole, and writing one whole through a temporary renamed over it.
+// Reading a file piece by piece, and writing one whole through a temporary
+// renamed over it.
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -20,23 +21,11 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
-int state_read_file(const std::string& path, std::string& data, std::size_t max_bytes,
+int state_read_open(const std::string& path, StateReader& reader, std::uint64_t& size,
                     std::string& error) {
-  data.clear();
+  state_read_close(reader);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return STATE_READ_MISSING;
@@ -44,85 +33,98 @@ int state_read_file(const std::string& path, std::string& data, std::size_t max_
     return STATE_READ_FAILED;
   }
   struct stat st;
-  errno = 0;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int saved = errno;
-    if (saved == 0) saved = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    error = reason(path, saved);
+  int problem = fstat(fd, &st) != 0    ? errno
+                : S_ISDIR(st.st_mode)  ? EISDIR
+                : !S_ISREG(st.st_mode) ? EINVAL
+                                       : 0;
+  if (problem != 0) {
+    error = reason(path, problem);
     close(fd);
     return STATE_READ_FAILED;
   }
-  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-    close(fd);
-    return STATE_READ_TOO_LARGE;
-  }
-  // The size is a hint: the read goes on to the end of the file, within the limit.
-  data.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t have = 0;
-  for (;;) {
-    if (have == data.size()) {
-      if (data.size() > max_bytes) {
-        close(fd);
-        data.clear();
-        return STATE_READ_TOO_LARGE;
-      }
-      data.resize(data.size() * 2);
-    }
-    ssize_t n = read(fd, data.data() + have, data.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = reason(path, errno);
-      close(fd);
-      data.clear();
-      return STATE_READ_FAILED;
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  if (have > max_bytes) {
-    data.clear();
-    return STATE_READ_TOO_LARGE;
-  }
-  data.resize(have);
+  size = static_cast<std::uint64_t>(st.st_size);
+  reader.fd = fd;
   return STATE_READ_OK;
+}
+
+long state_read_some(StateReader& reader, char* buffer, std::size_t size, std::string& error) {
+  for (;;) {
+    ssize_t n = read(reader.fd, buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) {
+      error = strerror(errno);
+      return -1;
+    }
+  }
+}
+
+void state_read_close(StateReader& reader) {
+  if (reader.fd >= 0) close(reader.fd);
+  reader.fd = -1;
 }
 
 std::string state_temporary_path(const std::string& path) {
   return path + ".tmp";
 }
 
-bool state_write_file(const std::string& path, std::string_view data, std::string& error) {
-  std::string temporary = state_temporary_path(path);
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    error = reason(temporary, errno);
+bool state_write_open(const std::string& path, StateWriter& writer, std::string& error) {
+  state_write_cancel(writer);
+  writer.path = path;
+  writer.temporary = state_temporary_path(path);
+  writer.fd =
+      open(writer.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (writer.fd < 0) {
+    error = reason(writer.temporary, errno);
     return false;
   }
-  if (!write_all(fd, data) || fsync(fd) != 0) {
-    error = reason(temporary, errno);
-    close(fd);
-    unlink(temporary.c_str());
+  return true;
+}
+
+bool state_write_some(StateWriter& writer, std::string_view data, std::string& error) {
+  while (!data.empty()) {
+    ssize_t n = write(writer.fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = reason(writer.temporary, errno);
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool state_write_finish(StateWriter& writer, std::string& error) {
+  bool flushed = fsync(writer.fd) == 0;
+  int saved = errno;
+  if (close(writer.fd) != 0 && flushed) {
+    flushed = false;
+    saved = errno;
+  }
+  writer.fd = -1;
+  if (!flushed) {
+    error = reason(writer.temporary, saved);
+    unlink(writer.temporary.c_str());
     return false;
   }
-  if (close(fd) != 0) {
-    error = reason(temporary, errno);
-    unlink(temporary.c_str());
-    return false;
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    error = reason(path, errno);
-    unlink(temporary.c_str());
+  if (rename(writer.temporary.c_str(), writer.path.c_str()) != 0) {
+    error = reason(writer.path, errno);
+    unlink(writer.temporary.c_str());
     return false;
   }
   // The rename is on the disk only once the directory is.
-  std::string dir = parent_of(path);
-  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir_fd = open(parent_of(writer.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     fsync(dir_fd);
     close(dir_fd);
   }
   return true;
+}
+
+void state_write_cancel(StateWriter& writer) {
+  if (writer.fd < 0) return;
+  close(writer.fd);
+  writer.fd = -1;
+  unlink(writer.temporary.c_str());
 }
 
 void state_remove_temporary(const std::string& path) {
