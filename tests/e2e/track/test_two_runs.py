@@ -161,6 +161,31 @@ class TwoRuns(TrackCase):
         self.assertEqual(self.tree.read("A/n.txt"), b"bb\r\n")
         self.assertIn(NOW_SAME, run.out)
 
+    def test_quick_runs_record_what_they_saw_or_made_the_same(self):
+        # /q has no checking pass: a pair seen the same and a copy that landed
+        # are recorded, an erased name is dropped.
+        ways = [{}, {"KELDAR_COPY_WORKERS": "1"}, {"KELDAR_INPROCESS": "0"}]
+        for way in ways:
+            with self.subTest(way=way):
+                self.reset_sides()
+                shutil.rmtree(self.state)
+                os.makedirs(self.state)
+                self.env.update(way)
+                self.tree.file("A/x.txt", SAME)
+                self.tree.file("A/S/z.txt", "z")
+                self.both("y.txt")
+                run = self.sync("/t", "/q", "/y", "/s")
+                self.assertEqual(run.code, 0, run)
+                self.assertEqual(self.tree.read("B/x.txt"), SAME.encode())
+                self.assertEqual(sorted(self.record_names()), ["S/z.txt", "x.txt", "y.txt"])
+                os.remove(self.tree.path("A/x.txt"))
+                run = self.sync("/t", "/q", "/y", "/s")
+                self.assertIn(erased(XB), run.out, run)
+                self.assertFalse(self.tree.exists("B/x.txt"))
+                self.assertEqual(sorted(self.record_names()), ["S/z.txt", "y.txt"])
+                for var in way:
+                    self.env.pop(var)
+
     def test_nothing_changed_leaves_the_record_untouched(self):
         self.both("x.txt")
         self.tree.file("A/s/y.txt", "y", stamp(3))
