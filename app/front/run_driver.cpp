@@ -35,11 +35,25 @@ void scan_pass(std::uint16_t checking) {
   scan_directories(p1, p2);
 }
 
+// True when nothing in the side's directory answers to its pattern.
+bool side_is_empty(const PathSpec& side) {
+  FindRecord rec;
+  int found = dos_find_first(side.full, ATTR_ALL_KINDS, rec);
+  for (; found == 0; found = dos_find_next(rec)) {
+    std::string_view name = rec.name;
+    if (name != "." && name != "..") break;
+  }
+  bool empty = found != 0 && rec.left_out.empty() && rec.error == 0;
+  dos_find_close(rec);
+  return empty;
+}
+
 // The record of the last run, open from the start of a /t run to its end: a
 // run that ends early in any way (a fatal end, a break, the windowed mode's
 // Esc) leaves the old record as it was.
 struct TrackSession {
   bool open = false;
+  std::string start_warning;
   ~TrackSession() {
     if (open) track_abandon();
     track_reporting = false;
@@ -59,13 +73,25 @@ struct TrackSession {
     // A run that only compares leaves the record as it was.
     track_reporting = !run_options.compare_only;
     track_classing = status == TRACK_READY;
-    return status == TRACK_BAD ? message : std::string();
+    if (status == TRACK_BAD) start_warning = message;
+    // A side that holds nothing at all (a drive not there, say) is no sign
+    // that everything on the other side was erased.
+    if (track_classing && track_holds_below("")) {
+      for (const PathSpec* side : {&p1, &p2}) {
+        if (!side_is_empty(*side)) continue;
+        track_classing = false;
+        start_warning = "Warning. " + side->full +
+                        " is empty; the record of the last run is not used this time.";
+      }
+    }
+    return start_warning;
   }
   void commit() {
     if (!open) return;
     open = false;
     std::string message;
-    if (!track_commit(message)) show("\n%s\n", message.c_str());
+    // A record that could not be kept was warned about at the start.
+    if (!track_commit(message) && message != start_warning) show("\n%s\n", message.c_str());
   }
   TrackSession() = default;
   TrackSession(const TrackSession&) = delete;

@@ -114,6 +114,21 @@ class RecordUse(TrackCase):
                 run = self.sync("/t", "/y")
                 self.assertNotIn("Record of the last run", run.out, run)
 
+    def test_an_empty_side_is_no_sign_of_erases(self):
+        # Everything gone from one side (a drive that is not there) erases
+        # nothing on the other: the run copies as without /t.
+        self.two_sides()
+        self.first_run()
+        for name in ("x.txt", "y.txt"):
+            os.remove(self.tree.path("B/" + name))
+        run = self.sync("/t", "/y")
+        self.assert_in_order(run.out, [
+            "\nWarning. C:\\B\\*.* is empty; the record of the last run is not used this"
+            " time.\n", copied("C:\\A\\x.txt", XB), NOW_SAME], "empty")
+        self.assertNotIn(AUTO_ERASE_WARNING, run.out)
+        self.assertEqual(self.tree.read("A/x.txt"), SAME.encode())
+        self.assertEqual(self.tree.read("B/y.txt"), SAME.encode())
+
     def test_a_second_run_at_once_stops(self):
         self.two_sides()
         self.first_run()
