@@ -139,6 +139,7 @@ class TwoRuns(TrackCase):
         # A file whose erase was declined stays in the record: the next run
         # asks again, and the erase then holds.
         self.both("x.txt")
+        self.both("keep.txt")
         self.first_run()
         os.remove(self.tree.path("A/x.txt"))
         for answer in ("n", "y"):
@@ -146,7 +147,7 @@ class TwoRuns(TrackCase):
             self.assertIn(ask(carried_question(XB, 1), answer), run.err, run)
         self.assertFalse(self.tree.exists("B/x.txt"))
         run = self.sync("/t", "/y")
-        self.assertEqual(run.out.count("x.txt"), 0, run)
+        self.assertNotIn("x.txt", run.out, run)
 
     def test_new_on_both_with_the_same_name(self):
         # Not in the record: the newer copy wins as without /t.
@@ -227,6 +228,7 @@ class TwoRuns(TrackCase):
 
     def test_erased_subdirectory_made_again_for_a_changed_file(self):
         # A file in it that changed since is copied back, into D made anew.
+        self.both("keep.txt")
         self.both("D/one.txt", "1")
         self.both("D/two.txt", "2")
         self.first_run("/s")
