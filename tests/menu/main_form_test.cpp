@@ -54,6 +54,8 @@ const char* const START_SCREEN[25] = {
 };
 constexpr int T_ROW = 17;
 
+struct ProgramEnded {};
+
 class MainForm : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +74,9 @@ class MainForm : public ::testing::Test {
     run_options = RunOptions{};
     menu_state = MenuState{};
     menu_install();
+    // The program's end (Esc on the form) waits for a key: here it ends the
+    // form's run instead, and the test with it.
+    window_seams.wait_key_or_click = [] { throw ProgramEnded{}; };
   }
   void TearDown() override {
     help_open(nullptr);
@@ -95,7 +100,15 @@ class MainForm : public ::testing::Test {
     if (key != 0) front.key(key);
   }
   // The form runs until nothing is left to type.
-  void run_form() { EXPECT_THROW(main_form_run(0), HeadlessFrontEnd::HeadlessIdle); }
+  void run_form() {
+    try {
+      main_form_run(0);
+    } catch (const HeadlessFrontEnd::HeadlessIdle&) {
+      return;
+    } catch (const ProgramEnded&) {
+      ADD_FAILURE() << "the program ended";
+    }
+  }
 
   // Row `row` of the screen kept at wait `index` as UTF-8, up to the frame's
   // right edge (the two columns beyond it stay blank).
