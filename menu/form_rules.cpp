@@ -31,6 +31,9 @@ FormPaths form_paths(const std::array<std::string, 5>& fields) {
   return paths;
 }
 
+static_assert(sizeof(OPTION_LABELS) / sizeof(OPTION_LABELS[0]) == FORM_BOX_COUNT,
+              "one option label for each box");
+
 CellPlace form_box_place(int box) {
   // Seven boxes down the left column; the right column starts level with
   // the left and runs one row further, T under Y beside N.

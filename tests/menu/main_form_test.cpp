@@ -170,7 +170,9 @@ TEST_F(MainForm, TheBoxTIsTickedByItsLetterAndReachedByTheArrows) {
 }
 
 TEST_F(MainForm, AClickTicksTOnceAndF1ShowsItsTopic) {
-  look_then(KEY_UP);
+  // The first click comes while the cursor waits in dr1: the field's editor
+  // hands it on.
+  look_then();
   front.idle(500).mouse_move_to_cell(46, T_ROW).mouse_click(0);
   look_then(KEY_F1);               // T is in focus after the click
   look_then(' ');                  // the topic, closed by a key
