@@ -11,6 +11,10 @@ echo "== find: directory search and lookups, 100,000 entries"
 ninja -C "$build" bench_find >/dev/null
 "$build/bench/bench_find"
 
+echo "== track: the record of the last run alone, 10,000 and 100,000 names, beside cat and cp of its file"
+ninja -C "$build" bench_track >/dev/null
+python3 "$top/bench/track/bench_track.py" "$build"
+
 echo "== events: processor time of next_event waiting with no input, beside the bare console poll"
 ninja -C "$build" bench_events >/dev/null
 python3 "$top/bench/events/bench_events.py" "$build"

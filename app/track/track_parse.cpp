@@ -1,0 +1,244 @@
+// Reading the record's text: a whole record of the run's key or nothing.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "app/track/track_record.h"
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A decimal number as the record writes it: no '+', no leading zeros, no "-0",
+// within 64 bits.
+bool parse_number(std::string_view text, bool may_be_negative, std::int64_t& value) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) {
+    if (!may_be_negative) return false;
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 19 || (text[0] == '0' && (text.size() > 1 || negative))) {
+    return false;
+  }
+  std::uint64_t magnitude = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');  // 19 digits cannot wrap
+  }
+  constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
+  if (magnitude > largest + (negative ? 1 : 0)) return false;
+  value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+// The next space-ended field of a line.
+bool take_field(std::string_view& line, std::string_view& field) {
+  std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) return false;
+  field = line.substr(0, space);
+  line.remove_prefix(space + 1);
+  return true;
+}
+
+// A path below the roots: no empty, "." or ".." part, no NUL.
+bool valid_path(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  for (;;) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+// A key line: its label, then the value escaped.
+bool key_field(std::string_view line, std::string_view label, std::string& value) {
+  if (line.substr(0, label.size()) != label) return false;
+  value.clear();
+  return track_unescape(line.substr(label.size()), value);
+}
+
+}  // namespace
+
+bool track_unescape(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7f) return false;
+    if (byte != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '\\') {
+      out += '\\';
+      i += 1;
+      continue;
+    }
+    if (i + 3 >= text.size()) return false;
+    if (text[i + 1] != 'x') return false;
+    int high = hex_value(text[i + 2]);
+    int low = hex_value(text[i + 3]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  return true;
+}
+
+TrackParser::TrackParser(const TrackKey& key, TrackRecord& record, std::uint64_t text_size)
+    : key_(key), record_(record), text_size_(text_size) {
+  record_ = TrackRecord();
+}
+
+void TrackParser::feed(std::string_view chunk) {
+  while (result_ == TRACK_PARSED && !chunk.empty()) {
+    const void* end = std::memchr(chunk.data(), '\n', chunk.size());
+    if (end == nullptr) {
+      carry_.append(chunk);
+      return;
+    }
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - chunk.data());
+    if (carry_.empty()) {
+      line(chunk.substr(0, length));
+    } else {
+      carry_.append(chunk.substr(0, length));
+      line(carry_);
+      carry_.clear();
+    }
+    chunk.remove_prefix(length + 1);
+  }
+}
+
+int TrackParser::finish() {
+  // Cut short: a last line without its line feed, or no end line.
+  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_AFTER_END)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  if (result_ != TRACK_PARSED) record_ = TrackRecord();
+  return result_;
+}
+
+void TrackParser::line(std::string_view line) {
+  switch (stage_) {
+    case STAGE_VERSION: {
+      constexpr std::string_view label = "KELDAR record ";
+      if (line.substr(0, label.size()) != label) {
+        result_ = TRACK_PARSE_DAMAGED;
+      } else if (line != "KELDAR record 1") {
+        result_ = TRACK_PARSE_OTHER_VERSION;
+      }
+      break;
+    }
+    case STAGE_ROOT1:
+    case STAGE_ROOT2: {
+      std::string& root = stored_.roots[stage_ == STAGE_ROOT1 ? 0 : 1];
+      if (!key_field(line, "root ", root) || root.empty() || root[0] != '/' ||
+          (stage_ == STAGE_ROOT2 && root < stored_.roots[0])) {
+        result_ = TRACK_PARSE_DAMAGED;
+      }
+      break;
+    }
+    case STAGE_PATTERN:
+      if (!key_field(line, "pattern ", stored_.pattern)) result_ = TRACK_PARSE_DAMAGED;
+      break;
+    case STAGE_SUBDIRS:
+      if (line != "subdirs 0" && line != "subdirs 1") {
+        result_ = TRACK_PARSE_DAMAGED;
+        break;
+      }
+      stored_.subdirs = line == "subdirs 1";
+      if (!(stored_ == key_)) result_ = TRACK_PARSE_OTHER_KEY;
+      break;
+    case STAGE_SIZES:
+      sizes(line);
+      break;
+    case STAGE_NAMES:
+      if (line.substr(0, 4) == "end ") {
+        std::int64_t count = 0;
+        if (!parse_number(line.substr(4), false, count) ||
+            static_cast<std::uint64_t>(count) != record_.entries.size() ||
+            record_.entries.size() != names_ || record_.names.size() != name_bytes_) {
+          result_ = TRACK_PARSE_DAMAGED;
+        }
+        stage_ = STAGE_AFTER_END;
+        return;
+      }
+      name(line);
+      return;
+    default:  // anything after the end line
+      result_ = TRACK_PARSE_DAMAGED;
+      return;
+  }
+  ++stage_;
+}
+
+// "names COUNT BYTES": what the arena and the entries need, reserved at once.
+void TrackParser::sizes(std::string_view line) {
+  constexpr std::string_view label = "names ";
+  std::string_view field;
+  std::int64_t count = 0, bytes = 0;
+  bool labelled = line.substr(0, label.size()) == label;
+  line.remove_prefix(std::min(line.size(), label.size()));
+  if (!labelled || !take_field(line, field) || !parse_number(field, false, count) ||
+      !parse_number(line, false, bytes)) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  // A line holds a name of at least one byte and four numbers of at least one
+  // digit each: what the text cannot hold is damage, never a reservation.
+  std::uint64_t most_names = text_size_ / 10;
+  if (static_cast<std::uint64_t>(count) > most_names ||
+      static_cast<std::uint64_t>(bytes) > std::min<std::uint64_t>(text_size_, UINT32_MAX)) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  names_ = static_cast<std::uint64_t>(count);
+  name_bytes_ = static_cast<std::uint64_t>(bytes);
+  record_.entries.reserve(static_cast<std::size_t>(names_));
+  record_.names.reserve(static_cast<std::size_t>(name_bytes_));
+}
+
+void TrackParser::name(std::string_view line) {
+  TrackEntry entry;
+  std::string_view field;
+  for (int side = 0; side < 2; ++side) {
+    if (!take_field(line, field) || !parse_number(field, false, entry.sides[side].size) ||
+        !take_field(line, field) || !parse_number(field, true, entry.sides[side].mtime_ns)) {
+      result_ = TRACK_PARSE_DAMAGED;
+      return;
+    }
+  }
+  std::size_t at = record_.names.size();
+  if (record_.entries.size() >= names_ || !track_unescape(line, record_.names) ||
+      record_.names.size() > name_bytes_) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  std::string_view name = std::string_view(record_.names).substr(at);
+  // Names come in byte order, each once: a name out of order or twice is damage.
+  if (!valid_path(name) ||
+      (!record_.entries.empty() && !(record_.name(record_.entries.back()) < name))) {
+    result_ = TRACK_PARSE_DAMAGED;
+    return;
+  }
+  entry.name_at = static_cast<std::uint32_t>(at);
+  entry.name_length = static_cast<std::uint32_t>(name.size());
+  record_.entries.push_back(entry);
+}
+
+int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record) {
+  TrackParser parser(key, record, text.size());
+  parser.feed(text);
+  return parser.finish();
+}
+
+bool operator==(const TrackKey& a, const TrackKey& b) {
+  return a.roots[0] == b.roots[0] && a.roots[1] == b.roots[1] && a.pattern == b.pattern &&
+         a.subdirs == b.subdirs;
+}

@@ -1,0 +1,108 @@
+// The record as it is held and as it is written. Private to app/track.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/track/track.h"
+
+// What decides which record a run uses: its two canonical roots in byte order,
+// the pattern and /s.
+struct TrackKey {
+  std::string roots[2];
+  std::string pattern;
+  bool subdirs = false;
+};
+bool operator==(const TrackKey& a, const TrackKey& b);
+
+// One name of a record: its bytes in the record's arena and both sides' stamps
+// in the record's order of the roots. Fixed size, no allocation of its own.
+struct TrackEntry {
+  std::uint32_t name_at = 0;
+  std::uint32_t name_length = 0;
+  std::uint32_t change = 0;  // what this run reported (see track_run.cpp)
+  std::uint32_t extra = 0;
+  TrackStamp sides[2];
+};
+
+// Names with their entries: one arena of bytes, fixed-size entries, and an
+// open-addressed index by a hash of the name.
+struct TrackRecord {
+  std::string names;                 // every name's bytes, one after another
+  std::vector<TrackEntry> entries;   // no name twice; in byte order in a record read from a file
+  std::vector<std::uint32_t> slots;  // entry number + 1 by hash of its name, 0 when free
+
+  std::string_view name(const TrackEntry& entry) const {
+    return std::string_view(names).substr(entry.name_at, entry.name_length);
+  }
+  // The first entry whose name is not below `name` in byte order (entries in byte order).
+  std::size_t lower_bound(std::string_view name) const;
+  // The entry of name, or -1.
+  long find(std::string_view name) const;
+  // Builds the index over every entry.
+  void index();
+  // The entry of name, added (all zero) when missing.
+  std::uint32_t add(std::string_view name);
+
+ private:
+  std::size_t slot_of(std::string_view name) const;
+  void grow_index(std::size_t names);
+};
+
+// The file name of a key's record: a hash of the key, in hex.
+std::string track_file_stem(const TrackKey& key);
+
+constexpr int TRACK_PARSED = 0;
+constexpr int TRACK_PARSE_DAMAGED = 1;
+constexpr int TRACK_PARSE_OTHER_VERSION = 2;
+constexpr int TRACK_PARSE_OTHER_KEY = 3;
+
+// Reads a record's text piece by piece, as it comes from the file, into the
+// record. Anything but a whole record of the key is refused, and the record
+// is then left empty.
+class TrackParser {
+ public:
+  TrackParser(const TrackKey& key, TrackRecord& record, std::uint64_t text_size);
+  void feed(std::string_view piece);
+  int finish();  // TRACK_PARSED or why not
+
+ private:
+  enum Stage {
+    STAGE_VERSION,
+    STAGE_ROOT1,
+    STAGE_ROOT2,
+    STAGE_PATTERN,
+    STAGE_SUBDIRS,
+    STAGE_SIZES,
+    STAGE_NAMES,
+    STAGE_AFTER_END
+  };
+  void line(std::string_view line);
+  void sizes(std::string_view line);
+  void name(std::string_view line);
+
+  const TrackKey& key_;
+  TrackRecord& record_;
+  std::uint64_t text_size_;
+  int result_ = TRACK_PARSED;
+  int stage_ = STAGE_VERSION;
+  std::string carry_;  // a line begun in an earlier piece
+  TrackKey stored_;
+  std::uint64_t names_ = 0, name_bytes_ = 0;
+};
+// The whole text at once.
+int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record);
+
+// The record's text, piece by piece: the header (with the number of names and
+// of their bytes), one line per name, the end.
+void track_format_header(const TrackKey& key, std::size_t names, std::size_t name_bytes,
+                         std::string& out);
+void track_format_name(std::string_view path, const TrackStamp sides[2], std::string& out);
+void track_format_end(std::size_t count, std::string& out);
+
+// Names as they stand in a line: '\\' and control bytes as \xHH or "\\\\".
+void track_escape(std::string_view bytes, std::string& out);
+// False when the text holds a bad escape or a raw control byte.
+bool track_unescape(std::string_view text, std::string& out);

@@ -1,0 +1,147 @@
+// A record that is not whole, not of this version or not of this pair is never
+// used: a warning names its file, and the end of the run writes it anew.
+#include "track_fixture.h"
+
+namespace {
+
+struct BadCase {
+  const char* label;
+  std::string body;    // what follows the pair's key lines, or the whole text when whole_text
+  const char* reason;  // in the warning
+  bool whole_text = false;
+};
+
+constexpr const char* DAMAGED = "is damaged";
+
+// One name, "a", as the cases below are cut from.
+const std::string ONE = "names 1 1\n";
+const std::string LINE = "1 2 3 4 a\n";
+
+std::string one_name(const std::string& line) {
+  return ONE + line + "end 1\n";
+}
+
+std::vector<BadCase> bad_cases(const std::string& key) {
+  return {
+      {"empty", "", DAMAGED, true},
+      {"only a line feed", "\n", DAMAGED, true},
+      {"cut in the version line", "KELDAR rec", DAMAGED, true},
+      {"cut in the key", key.substr(0, key.size() - 5), DAMAGED, true},
+      {"cut after the key", "", DAMAGED},
+      {"cut in the sizes line", "names 1", DAMAGED},
+      {"cut in the middle of a line", ONE + "1 2 3", DAMAGED},
+      {"cut before the end line", ONE + LINE, DAMAGED},
+      {"end line without its line feed", ONE + LINE + "end 1", DAMAGED},
+      {"other version", "KELDAR record 2\n" + key.substr(16) + ONE + LINE + "end 1\n",
+       "another version", true},
+      {"not a record", "hello\n", DAMAGED, true},
+      {"sign on a number", one_name("+1 2 3 4 a\n"), DAMAGED},
+      {"leading zero", one_name("01 2 3 4 a\n"), DAMAGED},
+      {"minus zero", one_name("1 -0 3 4 a\n"), DAMAGED},
+      {"negative size", one_name("-1 2 3 4 a\n"), DAMAGED},
+      {"number too large", one_name("1 9223372036854775808 3 4 a\n"), DAMAGED},
+      {"letters in a number", one_name("1 2x 3 4 a\n"), DAMAGED},
+      {"missing field", one_name("1 2 3 a\n"), DAMAGED},
+      {"two blanks", one_name("1  2 3 4 a\n"), DAMAGED},
+      {"empty name", "names 1 0\n1 2 3 4 \nend 1\n", DAMAGED},
+      {"name going up", "names 1 6\n1 2 3 4 x/../a\nend 1\n", DAMAGED},
+      {"name from the top", "names 1 2\n1 2 3 4 /a\nend 1\n", DAMAGED},
+      {"empty part in a name", "names 1 4\n1 2 3 4 a//b\nend 1\n", DAMAGED},
+      {"bad escape", "names 1 2\n1 2 3 4 a\\q\nend 1\n", DAMAGED},
+      {"short escape", "names 1 2\n1 2 3 4 a\\x4\nend 1\n", DAMAGED},
+      {"escaped nul", "names 1 2\n1 2 3 4 a\\x00\nend 1\n", DAMAGED},
+      {"raw carriage return", "names 1 2\n1 2 3 4 a\r\nend 1\n", DAMAGED},
+      {"duplicate name", "names 2 2\n" + LINE + LINE + "end 2\n", DAMAGED},
+      {"names out of order", "names 2 2\n1 2 3 4 b\n" + LINE + "end 2\n", DAMAGED},
+      {"end count too small", ONE + LINE + "end 0\n", DAMAGED},
+      {"end count too large", ONE + LINE + "end 2\n", DAMAGED},
+      {"bad end count", ONE + LINE + "end x\n", DAMAGED},
+      {"more names than said", "names 1 2\n" + LINE + "1 2 3 4 b\nend 2\n", DAMAGED},
+      {"fewer names than said", "names 2 1\n" + LINE + "end 1\n", DAMAGED},
+      {"more name bytes than said", "names 1 0\n" + LINE + "end 1\n", DAMAGED},
+      {"fewer name bytes than said", "names 1 2\n" + LINE + "end 1\n", DAMAGED},
+      {"more names than the file holds", "names 4000000000 1\n" + LINE + "end 1\n", DAMAGED},
+      {"more name bytes than the file holds", "names 1 4000000000\n" + LINE + "end 1\n", DAMAGED},
+      {"bad sizes line", "name 1 1\n" + LINE + "end 1\n", DAMAGED},
+      {"data after the end", ONE + LINE + "end 1\n1 2 3 4 b\n", DAMAGED},
+      {"another pair's record",
+       "KELDAR record 1\nroot /elsewhere/one\nroot /elsewhere/two\npattern *.*\nsubdirs 1\n" +
+           one_name(LINE),
+       "another pair", true},
+      {"this pair under another pattern",
+       key.substr(0, key.find("pattern")) + "pattern *.TXT\nsubdirs 1\n" + one_name(LINE),
+       "another pair", true},
+      {"roots out of order",
+       key.substr(0, 16) + "root /b\nroot /a\npattern *.*\nsubdirs 1\n" + one_name(LINE), DAMAGED,
+       true},
+      {"bad subdirs line", key.substr(0, key.find("subdirs")) + "subdirs yes\n" + one_name(LINE),
+       DAMAGED, true},
+  };
+}
+
+TEST_F(TrackFixture, BadRecordsAreWarnedNeverUsedAndWrittenAnew) {
+  make_record({{"a", {1, 2}, {3, 4}}});
+  const std::string path = track_record_path();
+  const std::string key = key_text();
+  ASSERT_EQ(record_text(), key + one_name(LINE));  // the shape the cases are cut from
+
+  for (const BadCase& c : bad_cases(key)) {
+    std::string text = c.whole_text ? c.body : key + c.body;
+    write_file(path, text);
+    ASSERT_EQ(open(), TRACK_BAD) << c.label;
+    EXPECT_NE(message.find(path), std::string::npos) << c.label << ": " << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.label << ": " << message;
+    EXPECT_EQ(message.rfind("Warning. Record of the last run ", 0), 0u) << c.label;
+    TrackStamp s1, s2;
+    EXPECT_FALSE(track_lookup("a", s1, s2)) << c.label;
+    EXPECT_FALSE(track_holds_below("")) << c.label;
+
+    // Written anew from this run alone.
+    track_found_same("b", {5, 6}, {7, 8});
+    ASSERT_TRUE(track_commit(message)) << c.label << ": " << message;
+    EXPECT_EQ(record_text(), record_of({{"b", {5, 6}, {7, 8}}})) << c.label;
+  }
+}
+
+TEST_F(TrackFixture, ARecordThatCannotBeReadIsWarned) {
+  make_record({{"a", {1, 2}, {3, 4}}});
+  const std::string path = track_record_path();
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);  // a directory where the record should be
+  EXPECT_EQ(open(), TRACK_BAD);
+  EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  track_abandon();
+}
+
+TEST_F(TrackFixture, AMillionNamesLoad) {
+  make_record({{"a", {1, 2}, {3, 4}}});
+  char name[64];
+  const int count = 1000000;
+  std::string lines;
+  lines.reserve(80u << 20);
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    bytes += static_cast<std::size_t>(
+        std::snprintf(name, sizeof name, "folder %03d/file number %07d.dat", i / 10000, i));
+    lines += std::to_string(i) + " " + std::to_string(1700000000000000000LL + i) + " " +
+             std::to_string(i) + " " + std::to_string(-i) + " " + name + "\n";
+  }
+  std::string text = key_text() + "names " + std::to_string(count) + " " + std::to_string(bytes) +
+                     "\n" + lines + "end " + std::to_string(count) + "\n";
+  write_file(track_record_path(), text);
+
+  ASSERT_EQ(open(), TRACK_READY) << message;
+  for (int i : {0, 1, 499999, 999999}) {
+    std::snprintf(name, sizeof name, "folder %03d/file number %07d.dat", i / 10000, i);
+    TrackStamp s1, s2;
+    ASSERT_TRUE(track_lookup(name, s1, s2)) << name;
+    EXPECT_EQ(s1.mtime_ns, 1700000000000000000LL + i);
+    EXPECT_EQ(s2.mtime_ns, -i);
+  }
+  EXPECT_TRUE(track_holds_below("folder 099"));
+  EXPECT_FALSE(track_holds_below("folder 100"));
+  track_abandon();
+}
+
+}  // namespace
