@@ -1,5 +1,6 @@
-// The pure rules of the windowed mode: paths from the fields, Go's argument
-// list, the question text of the bar, the bar's focus moves, the message box's
+// The pure rules of the windowed mode: paths from the fields, the places of
+// the boxes and the focus moves among the form's items, Go's argument list,
+// the question text of the bar, the bar's focus moves, the message box's
 // geometry and the code page of names shown in a window.
 #include <cstdint>
 
@@ -30,11 +31,38 @@ FormPaths form_paths(const std::array<std::string, 5>& fields) {
   return paths;
 }
 
+static_assert(sizeof(OPTION_LABELS) / sizeof(OPTION_LABELS[0]) == FORM_BOX_COUNT,
+              "one option label for each box");
+
+CellPlace form_box_place(int box) {
+  // Seven boxes down the left column; the right column starts level with
+  // the left and runs one row further, T under Y beside N.
+  if (box < 7) return CellPlace{0, box + 8};
+  return CellPlace{37, box + 1};
+}
+
+int form_focus_move(int focus, int key) {
+  if (key != KEY_UP && key != KEY_DOWN && key != KEY_LEFT && key != KEY_RIGHT) return -1;
+  int step = key == KEY_UP || key == KEY_LEFT ? -1 : 1;
+  const int box = focus - FORM_BOX_FIRST;
+  if (box >= 0 && box < FORM_BOX_COUNT && (key == KEY_LEFT || key == KEY_RIGHT)) {
+    // Across to the box level with this one. Right from the right column
+    // leads on to the button bar as it did before T had its place: O to View
+    // Doc, Q to Go, R to Exit, the rest past the end.
+    const bool right_column = box >= 7;
+    step = key == KEY_LEFT ? -7 : right_column ? 8 : 7;
+  }
+  const int to = focus + step;
+  if (to >= FORM_ITEM_COUNT) return 0;
+  if (to < 0) return FORM_ITEM_COUNT - 1;
+  return to;
+}
+
 std::vector<std::string> go_arguments(const std::string& path1, const std::string& path2,
-                                      const std::int16_t (&ticked)[13]) {
+                                      const std::int16_t (&ticked)[FORM_BOX_COUNT]) {
   std::vector<std::string> args = {"KELDAR.EXE", path1, path2};
   std::string options;
-  for (int k = 0; k < 13; ++k) {
+  for (int k = 0; k < FORM_BOX_COUNT; ++k) {
     if (ticked[k] == 0) continue;
     options += '/';
     options += static_cast<char>(OPTION_LABELS[k].letter - 'a' + 'A');

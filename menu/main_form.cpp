@@ -1,5 +1,5 @@
 // The main form: the background screen, the form with its five fields,
-// thirteen check boxes and four buttons, the loop that moves the focus among
+// fourteen check boxes and four buttons, the loop that moves the focus among
 // them, the full-path lines and Go.
 #include <cstdint>
 #include <cstring>
@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr int ITEM_COUNT = 22;
-constexpr int FIELD_COUNT = 5;
-constexpr int BOX_FIRST = 5;
-constexpr int BOX_COUNT = 13;
-constexpr int BUTTON_FIRST = 18;
+constexpr int ITEM_COUNT = FORM_ITEM_COUNT;
+constexpr int FIELD_COUNT = FORM_FIELD_COUNT;
+constexpr int BOX_FIRST = FORM_BOX_FIRST;
+constexpr int BOX_COUNT = FORM_BOX_COUNT;
+constexpr int BUTTON_FIRST = FORM_BUTTON_FIRST;
 constexpr int KEY_F1 = 0x3B00;
 constexpr int KEY_F9 = 0x4300;
 constexpr int KEY_F10 = 0x4400;
 constexpr int KEY_SHIFT_TAB = 0x0F00;
 constexpr int BOX_ID = 0xD000;
-constexpr int BOX_B = 0, BOX_D = 2, BOX_Y = 12;
+constexpr int BOX_B = 0, BOX_D = 2, BOX_Y = 12, BOX_T = 13;
 
 struct FieldSpec {
   const char* prompt;
@@ -43,18 +43,18 @@ constexpr ButtonSpec BUTTONS[4] = {{" ~F1~=Help ", 16, 16, KEY_F1},
                                    {"  ~F10~=Go  ", 23, 18, KEY_F10},
                                    {" ~Esc~=Exit ", 41, 18, KEY_ESC}};
 
-constexpr int HOT_KEYS[ITEM_COUNT] = {'1', 'a', '2', 'b', 'l', 'B', 'C', 'D', 'E', 'F', 'I',
-                                      'N', 'O', 'Q', 'R', 'S', 'W', 'Y', KEY_F1, KEY_F9, KEY_F10,
-                                      KEY_ESC};
+constexpr int HOT_KEYS[ITEM_COUNT] = {'1', 'a', '2', 'b',    'l',    'B',     'C',    'D',
+                                      'E', 'F', 'I', 'N',    'O',    'Q',     'R',    'S',
+                                      'W', 'Y', 'T', KEY_F1, KEY_F9, KEY_F10, KEY_ESC};
 constexpr const char* HELP_TOPICS[ITEM_COUNT] = {
-    "dr1", "dir1", "dr2", "dir2", "files", "B", "C", "D", "E",  "F",   "I",
-    "N",   "O",    "Q",   "R",    "S",     "W", "Y", "mainwd", "F9", "F10", "Esc"};
+    "dr1", "dir1", "dr2", "dir2", "files", "B", "C", "D",      "E",  "F",   "I",  "N",
+    "O",   "Q",    "R",   "S",    "W",     "Y", "T", "mainwd", "F9", "F10", "Esc"};
 
 // The form editor's exit keys: the box identifiers, the buttons but F1, the
 // break mark; kept here for as long as the form lives.
-const std::uint16_t EXIT_KEYS[] = {0xD000, 0xD001, 0xD002, 0xD003, 0xD004, 0xD005,
-                                   0xD006, 0xD007, 0xD008, 0xD009, 0xD00A, 0xD00B,
-                                   0xD00C, KEY_F9, KEY_F10, KEY_ESC, KEY_BREAK_MARK, 0};
+const std::uint16_t EXIT_KEYS[] = {0xD000, 0xD001,  0xD002,  0xD003,         0xD004, 0xD005, 0xD006,
+                                   0xD007, 0xD008,  0xD009,  0xD00A,         0xD00B, 0xD00C, 0xD00D,
+                                   KEY_F9, KEY_F10, KEY_ESC, KEY_BREAK_MARK, 0};
 
 struct Form {
   InputField* fields[FIELD_COUNT] = {};
@@ -97,7 +97,8 @@ std::string field_text(int index) {
   std::string trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
   std::string shown = filled[index].shown;
   shown = shown.substr(0, shown.find_last_not_of(' ') + 1);
-  if (!filled[index].host.empty() && trimmed == shown && filled[index].host.find(' ') == std::string::npos) {
+  if (!filled[index].host.empty() && trimmed == shown &&
+      filled[index].host.find(' ') == std::string::npos) {
     text = filled[index].host;
   } else {
     text = from_cp437(text);
@@ -239,10 +240,9 @@ void build_form() {
   fill_field(4, p2.file);
 
   for (int k = 0; k < BOX_COUNT; ++k) {
-    const int column = k <= 6 ? 0 : 37;
-    const int row = k <= 6 ? k + 8 : k + 1;
-    ControlItem* box =
-        checkbox_add(w, OPTION_LABELS[k].label, column, row, BOX_ID + k, 0, &box_states[k]);
+    const CellPlace place = form_box_place(k);
+    ControlItem* box = checkbox_add(w, OPTION_LABELS[k].label, place.column, place.row, BOX_ID + k,
+                                    0, &box_states[k]);
     if (box == nullptr) fatal("Can't add checkbox item %d", k);
     item_set_property(box, PROP_ATTR_FIRST + CATTR_BRACKETS_FOCUSED, 0x3F, 0);
     form.items[BOX_FIRST + k] = box;
@@ -361,17 +361,9 @@ void loop_pass(Loop& s) {
   if (s.key == KEY_SHIFT_TAB) s.key = KEY_UP;
   const int previous = s.focus;
 
-  if (s.key == KEY_UP || s.key == KEY_DOWN || s.key == KEY_LEFT || s.key == KEY_RIGHT) {
+  const int to = form_focus_move(s.focus, s.key);
+  if (to >= 0) {
     activate = 0;
-    int step = 0;
-    if (is_box(s.focus)) {
-      step = s.key == KEY_UP ? -1 : s.key == KEY_DOWN ? 1 : s.key == KEY_LEFT ? -7 : 7;
-    } else {
-      step = s.key == KEY_UP || s.key == KEY_LEFT ? -1 : 1;
-    }
-    int to = s.focus + step;
-    if (to >= ITEM_COUNT) to = 0;
-    if (to < 0) to = ITEM_COUNT - 1;
     s.focus = to;
     s.key = HOT_KEYS[to];
   }
@@ -427,6 +419,9 @@ void main_form_run(int path_count) {
   std::string message;
   if (resolve_paths(form_path1, form_path2, p1, p2, message) != 0) fatal("%s", message.c_str());
   menu_state.immediate_run = path_count;
+  // /t on the command line shows in its box: every Go takes the options from
+  // the boxes, so the record is kept for the form's runs too.
+  if (run_options.track_deletions != 0) box_states[BOX_T] = 1;
   for (;;) {
     try {
       build_screen();

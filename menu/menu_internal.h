@@ -139,10 +139,32 @@ struct FormPaths {
 };
 FormPaths form_paths(const std::array<std::string, 5>& fields);
 
+// The form's items in focus order: the five fields, the option boxes in the
+// order of OPTION_LABELS (the left column B to N, the right one O to Y, then
+// T at the foot of the right column), the four buttons.
+constexpr int FORM_FIELD_COUNT = 5;
+constexpr int FORM_BOX_COUNT = 14;
+constexpr int FORM_BOX_FIRST = FORM_FIELD_COUNT;
+constexpr int FORM_BUTTON_FIRST = FORM_BOX_FIRST + FORM_BOX_COUNT;
+constexpr int FORM_ITEM_COUNT = FORM_BUTTON_FIRST + 4;
+
+// Where box `box` (0 = B) starts in the form window.
+struct CellPlace {
+  int column, row;
+};
+CellPlace form_box_place(int box);
+
+// The item an arrow key (Up, Down, Left, Right) moves the focus to from item
+// `focus` (FORM_ITEM_COUNT: one past the last, after Up in the first field).
+// Among the boxes Up and Down go along a column and Left and Right across;
+// elsewhere Up and Left go back one item, Down and Right on one; past either
+// end the focus wraps. -1 for any other key.
+int form_focus_move(int focus, int key);
+
 // Go's argument list: "KELDAR.EXE", path 1, path 2 and, when any box is
 // ticked, one argument of "/X" pairs in box order.
 std::vector<std::string> go_arguments(const std::string& path1, const std::string& path2,
-                                      const std::int16_t (&ticked)[13]);
+                                      const std::int16_t (&ticked)[FORM_BOX_COUNT]);
 
 // The question as the bar shows it: at most 79 characters, cut before its
 // first "[", one leading line feed skipped.

@@ -44,7 +44,7 @@ struct OptionLabel {
   char letter;
   const char* label;
 };
-extern const OptionLabel OPTION_LABELS[13];
+extern const OptionLabel OPTION_LABELS[14];
 
 // ---------------------------------------------------------------------------
 // Run state shared with the engine (0 = off).

@@ -21,7 +21,7 @@ WindowSeams window_seams;
 
 int (*console_read_key)() = dos_read_key;
 
-const OptionLabel OPTION_LABELS[13] = {
+const OptionLabel OPTION_LABELS[14] = {
     {'b', " /~B  Run in DOS command mode"},
     {'c', " /~C  Common and not new files"},
     {'d', " /~D  Can show file differences"},
@@ -35,4 +35,5 @@ const OptionLabel OPTION_LABELS[13] = {
     {'s', " /~S  Do subdir's"},
     {'w', " /~W  Windowed menu mode"},
     {'y', " /~Y  Automatic mode, no prompts"},
+    {'t', " /~T  Track deletions, conflicts"},
 };

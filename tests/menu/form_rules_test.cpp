@@ -1,8 +1,9 @@
-// The form's pure rules: paths from the fields, Go's argument list, the bar's
-// question text and focus wrap, the message box's geometry, names in the
-// windows' code page.
+// The form's pure rules: paths from the fields, the boxes' places and the
+// focus moves, Go's argument list, the bar's question text and focus wrap,
+// the message box's geometry, names in the windows' code page.
 #include <gtest/gtest.h>
 
+#include "app/front/front.h"
 #include "menu/menu_internal.h"
 #include "winlib/input/input.h"
 
@@ -63,12 +64,113 @@ TEST(GoArguments, ThreeArgumentsOrTheTickedLettersInBoxOrder) {
       {{12, 5, 10}, {"KELDAR.EXE", "c:\\a\\*.*", "c:\\b\\*.*", "/I/S/Y"}},
       {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
        {"KELDAR.EXE", "c:\\a\\*.*", "c:\\b\\*.*", "/B/C/D/E/F/I/N/O/Q/R/S/W/Y"}},
+      // T, the last box, comes after Y whatever order it was ticked in.
+      {{13}, {"KELDAR.EXE", "c:\\a\\*.*", "c:\\b\\*.*", "/T"}},
+      {{13, 10, 12}, {"KELDAR.EXE", "c:\\a\\*.*", "c:\\b\\*.*", "/S/Y/T"}},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+       {"KELDAR.EXE", "c:\\a\\*.*", "c:\\b\\*.*", "/B/C/D/E/F/I/N/O/Q/R/S/W/Y/T"}},
   };
   for (const Case& c : cases) {
-    std::int16_t states[13] = {};
+    std::int16_t states[FORM_BOX_COUNT] = {};
     for (int k : c.ticked) states[k] = 1;
     EXPECT_EQ(go_arguments("c:\\a\\*.*", "c:\\b\\*.*", states), c.args);
   }
+}
+
+// The items by name, in focus order.
+enum Item {
+  DR1,
+  DIR1,
+  DR2,
+  DIR2,
+  FILES,
+  B,
+  C,
+  D,
+  E,
+  F,
+  I,
+  N,
+  O,
+  Q,
+  R,
+  S,
+  W,
+  Y,
+  T,
+  HELP,
+  VIEW_DOC,
+  GO,
+  EXIT,
+  PAST_END
+};
+
+TEST(FormItems, FourteenBoxesWithTInTheFreePlaceBesideN) {
+  EXPECT_EQ(FORM_BOX_COUNT, 14);
+  EXPECT_EQ(FORM_ITEM_COUNT, 23);
+  EXPECT_EQ(OPTION_LABELS[13].letter, 't');
+  EXPECT_STREQ(OPTION_LABELS[13].label, " /~T  Track deletions, conflicts");
+  struct Case {
+    int box;
+    int column, row;
+  };
+  // The two columns as they were, and T at the foot of the right one.
+  const Case cases[] = {{0, 0, 8}, {6, 0, 14}, {7, 37, 8}, {12, 37, 13}, {13, 37, 14}};
+  for (const Case& c : cases) {
+    const CellPlace place = form_box_place(c.box);
+    EXPECT_EQ(place.column, c.column) << OPTION_LABELS[c.box].label;
+    EXPECT_EQ(place.row, c.row) << OPTION_LABELS[c.box].label;
+  }
+}
+
+TEST(FormFocus, ArrowsMoveAlongAndAcrossTheColumnsWithTAfterY) {
+  struct Case {
+    int from;
+    int key;
+    int to;
+  };
+  const Case cases[] = {
+      // T in the column order: after Y, before the Help button.
+      {Y, KEY_DOWN, T},
+      {T, KEY_DOWN, HELP},
+      {HELP, KEY_UP, T},
+      {T, KEY_UP, Y},
+      {HELP, KEY_LEFT, T},
+      // Across: T beside N; Right from T wraps as from the rest of its column.
+      {N, KEY_RIGHT, T},
+      {T, KEY_LEFT, N},
+      {T, KEY_RIGHT, DR1},
+      // Every other move as before.
+      {B, KEY_RIGHT, O},
+      {I, KEY_RIGHT, Y},
+      {Y, KEY_LEFT, I},
+      {O, KEY_LEFT, B},
+      {O, KEY_RIGHT, VIEW_DOC},
+      {Q, KEY_RIGHT, GO},
+      {R, KEY_RIGHT, EXIT},
+      {S, KEY_RIGHT, DR1},
+      {W, KEY_RIGHT, DR1},
+      {Y, KEY_RIGHT, DR1},
+      {B, KEY_LEFT, EXIT},
+      {C, KEY_LEFT, EXIT},
+      {D, KEY_LEFT, DR1},
+      {N, KEY_LEFT, FILES},
+      {N, KEY_DOWN, O},
+      {O, KEY_UP, N},
+      {B, KEY_UP, FILES},
+      {FILES, KEY_DOWN, B},
+      {EXIT, KEY_DOWN, DR1},
+      {EXIT, KEY_RIGHT, DR1},
+      {DR1, KEY_UP, EXIT},
+      {PAST_END, KEY_UP, EXIT},
+      {HELP, KEY_RIGHT, VIEW_DOC},
+      {GO, KEY_LEFT, VIEW_DOC},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(form_focus_move(c.from, c.key), c.to) << c.from << " key " << std::hex << c.key;
+  }
+  EXPECT_EQ(form_focus_move(T, ' '), -1);
+  EXPECT_EQ(form_focus_move(T, 'T'), -1);
 }
 
 TEST(BarQuestion, CutBeforeTheKeyListWithoutItsLeadingLineFeed) {
@@ -124,17 +226,25 @@ TEST(CodePage, Utf8NamesShownInCodePage437OrAsAPlaceholder) {
   };
   const Case cases[] = {
       {"plain.txt", "plain.txt"},
-      {"caf\xc3\xa9.txt", "caf\x82.txt"},        // e acute is 82h
-      {"\xc3\x9c" "ber", "\x9a" "ber"},           // U umlaut is 9Ah
-      {"\xe2\x82\xac.txt", "?.txt"},              // the euro sign has no glyph
-      {"\xf0\x9f\x98\x80", "?"},                  // nor has an emoji
-      {"bad\xff" "byte", "bad?byte"},             // not UTF-8 at all
-      {"cut\xc3", "cut?"},                        // a sequence cut short
+      {"caf\xc3\xa9.txt", "caf\x82.txt"},  // e acute is 82h
+      {"\xc3\x9c"
+       "ber",
+       "\x9a"
+       "ber"},                        // U umlaut is 9Ah
+      {"\xe2\x82\xac.txt", "?.txt"},  // the euro sign has no glyph
+      {"\xf0\x9f\x98\x80", "?"},      // nor has an emoji
+      {"bad\xff"
+       "byte",
+       "bad?byte"},         // not UTF-8 at all
+      {"cut\xc3", "cut?"},  // a sequence cut short
   };
   for (const Case& c : cases) EXPECT_EQ(to_cp437(c.in), c.out) << c.in;
   // Typed text comes back as the host's UTF-8; plain text as it is.
   EXPECT_EQ(from_cp437("caf\x82.txt"), "caf\xc3\xa9.txt");
-  EXPECT_EQ(from_cp437("\x9a" "ber\\x"), "\xc3\x9c" "ber\\x");
+  EXPECT_EQ(from_cp437("\x9a"
+                       "ber\\x"),
+            "\xc3\x9c"
+            "ber\\x");
   EXPECT_EQ(from_cp437("plain"), "plain");
 }
 

@@ -28,8 +28,9 @@ std::vector<std::string> file_lines(const std::string& path) {
 }
 
 const char* const PROGRAM_TOPICS[] = {
-    "mainwd", "dr1", "dir1", "dr2", "dir2", "files", "B", "C",  "D",   "E",   "F",         "I",
-    "N",      "O",   "Q",    "R",   "S",    "W",     "Y", "F9", "F10", "Esc", "/B forced", "buttwd",
+    "mainwd", "dr1", "dir1", "dr2", "dir2", "files",     "B",      "C", "D",
+    "E",      "F",   "I",    "N",   "O",    "Q",         "R",      "S", "W",
+    "Y",      "T",   "F9",   "F10", "Esc",  "/B forced", "buttwd",
 };
 
 TEST(ShippedHelpFile, KeepsTheLineRulesAndEndsWithTheEndLine) {

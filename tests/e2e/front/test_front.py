@@ -159,7 +159,7 @@ class SlashHints(FrontCase):
         self.tree.dir("c/backup")
         self.tree.dir("c/data")
         self.tree.dir("d/xtra")
-        self.tree.dir("outside/thing")
+        self.tree.dir("outside/zone")
         self.tree.file("c/A/X.TXT", "x")
         with open(os.path.join(BUILD, "KELDAR.DOC"), "rb") as f:
             doc = f.read().decode("latin-1")
@@ -181,8 +181,8 @@ class SlashHints(FrontCase):
             (("c/notes/hosts.txt",), "",
              invalid("h", self.hint("c/notes/hosts.txt", "is C:\\NOTES\\HOSTS.TXT")), 1),
             (("C:\\A", "d/xtra"), "", invalid("x", self.hint("d/xtra", "is D:\\XTRA")), 1),
-            (("outside/thing",), "",
-             invalid("t", self.hint("outside/thing", "lies outside every mapped drive")), 1),
+            (("outside/zone",), "",
+             invalid("z", self.hint("outside/zone", "lies outside every mapped drive")), 1),
             # Names nothing on the host (C:\PHOTOS exists only through the map).
             (("/photos", "C:\\A"), "", invalid("p"), 1),
             (("C:\\A", "/x"), "", invalid("x"), 1),

@@ -31,7 +31,7 @@ FORM = [
     "║ [ ] /E  Can erase new files          [ ] /S  Do subdir's                   ║",
     "║ [ ] /F  Only from path1 to path2     [ ] /W  Windowed menu mode            ║",
     "║ [ ] /I  Just compare directories     [ ] /Y  Automatic mode, no prompts    ║",
-    "║ [ ] /N  New and not common files                                           ║",
+    "║ [ ] /N  New and not common files     [ ] /T  Track deletions, conflicts    ║",
     "║                                                                            ║",
     "║                  F1=Help ▄                        F9=View Doc▄             ║",
     "║                  ▀▀▀▀▀▀▀▀▀                         ▀▀▀▀▀▀▀▀▀▀▀             ║",

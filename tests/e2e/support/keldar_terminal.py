@@ -64,7 +64,7 @@ class TerminalCase(KeldarCase):
 
 # The row of each box on the form.
 BOX_ROWS = {"B": 11, "C": 12, "D": 13, "E": 14, "F": 15, "I": 16, "N": 17,
-            "O": 11, "Q": 12, "R": 13, "S": 14, "W": 15, "Y": 16}
+            "O": 11, "Q": 12, "R": 13, "S": 14, "W": 15, "Y": 16, "T": 17}
 
 
 class FormCase(TerminalCase):
