@@ -65,6 +65,8 @@ class RecordUse(TrackCase):
                     run = self.sync(*track, *args, answers=answers)
                     results.append((run.code, run.out, run.err, self.trees()))
                 self.assertEqual(results[0], results[1])
+                # The run with /t left its record for the next one.
+                self.assertIsNotNone(self.record())
 
     def test_without_t_the_record_is_not_used(self):
         self.two_sides()
@@ -197,6 +199,7 @@ class RecordUse(TrackCase):
         run = self.keldar_unprivileged("C:\\A", "C:\\B", "/t", "/y")
         self.assertEqual(run.code, 0, run)
         before = self.record()
+        self.assertIsNotNone(before)
         self.tree.file("A/o.txt", "o")
         os.remove(self.tree.path("A/n.txt"))
         self.tree.file("A/p.txt", "p")
