@@ -190,6 +190,27 @@ class RecordUse(TrackCase):
         self.assertIn(erased_on_1(("y.txt", len(SAME))), run.out, run)
         self.assertEqual(sorted(self.record_names()), ["n.txt"])
 
+    def test_a_directory_that_could_not_be_read_keeps_its_names(self):
+        if os.geteuid() == 0 and not hasattr(os, "setgroups"):
+            self.skipTest("cannot run as another user")
+        self.two_sides()
+        self.both("D/in.txt", "d")
+        self.share_tree()
+        run = self.keldar_unprivileged("C:\\A", "C:\\B", "/t", "/y", "/s")
+        self.assertEqual(run.code, 0, run)
+        os.chmod(self.tree.path("B/D"), 0)
+        try:
+            run = self.keldar_unprivileged("C:\\A", "C:\\B", "/t", "/y", "/s")
+        finally:
+            os.chmod(self.tree.path("B/D"), 0o755)
+        self.assertIn("Skipping 'C:\\B\\D'", run.out, run)
+        self.assertIn("D/in.txt", self.record_names())
+        # Read again later: what was erased on one side since is erased on the other.
+        os.remove(self.tree.path("A/D/in.txt"))
+        run = self.keldar_unprivileged("C:\\A", "C:\\B", "/t", "/y", "/s")
+        self.assertIn("... file C:\\B\\D\\in.txt erased\n", run.out, run)
+        self.assertFalse(self.tree.exists("B/D/in.txt"))
+
     def test_a_fatal_end_keeps_the_old_record(self):
         if os.geteuid() == 0 and not hasattr(os, "setgroups"):
             self.skipTest("cannot run as another user")
