@@ -66,7 +66,8 @@ TrackMark track_mark_now() {
 
 void track_report_entry() {
   if (!track_reporting) return;
-  if (pair_class == SAME)
+  // Listed as the same by date, but of other sizes: not the same file.
+  if (pair_class == SAME && search1.size == search2.size)
     track_found_same(path_in_hand(), stamp_of(search1), stamp_of(search2));
   else
     track_found_present(path_in_hand());

@@ -153,6 +153,21 @@ class TwoRuns(TrackCase):
         run = self.sync("/t", "/y")
         self.assertNotIn("x.txt", run.out, run)
 
+    def test_same_time_other_size_is_not_recorded_as_the_same(self):
+        # Listed as the same by date, yet not one file: erasing one copy
+        # later must not take the other with it.
+        self.both("keep.txt")
+        self.tree.file("A/x.txt", "a\r\n", stamp(5))
+        self.tree.file("B/x.txt", "bb\r\n", stamp(5, 1))
+        run = self.sync("/t", "/y")
+        self.assertIn(column("x.txt", 3, stamp(5)) + "  ==" + column("x.txt", 4, stamp(5, 1)),
+                      run.out, run)
+        self.assertNotIn("x.txt", self.record_names())
+        os.remove(self.tree.path("B/x.txt"))
+        run = self.sync("/t", "/y")
+        self.assertIn(copied(XA, XB), run.out, run)
+        self.assertEqual(self.tree.read("B/x.txt"), b"a\r\n")
+
     def test_new_on_both_with_the_same_name(self):
         # Not in the record: the newer copy wins as without /t.
         self.both("y.txt")
