@@ -116,6 +116,20 @@ class RecordUse(TrackCase):
                 run = self.sync("/t", "/y")
                 self.assertNotIn("Record of the last run", run.out, run)
 
+    def test_no_place_for_a_record_is_warned_about_once(self):
+        self.two_sides()
+        blocked = os.path.join(self.root, "_blocked")
+        with open(blocked, "w") as f:
+            f.write("not a directory")
+        self.env["XDG_STATE_HOME"] = blocked
+        os.remove(self.tree.path("A/x.txt"))
+        run = self.sync("/t", "/y")
+        self.assertEqual(run.code, 0, run)
+        self.assertEqual(run.out.count("Warning. No record of the last run can be kept ("), 1, run)
+        self.assertIn("; the run goes on without it.\n", run.out)
+        self.assertIn(copied(XB, "C:\\A\\x.txt"), run.out)
+        self.assertIn(NOW_SAME, run.out)
+
     def test_an_empty_side_is_no_sign_of_erases(self):
         # Everything gone from one side (a drive that is not there) erases
         # nothing on the other: the run copies as without /t.
