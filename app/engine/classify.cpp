@@ -102,7 +102,6 @@ void handle_entry(PathSpec& side1, PathSpec& side2) {
     return;
   }
   pair_class = classify();
-  track_side1_entry = &side1.entry;
   track_mark = track_mark_now();
   track_report_entry();
 

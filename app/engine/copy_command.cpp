@@ -65,7 +65,7 @@ void run_copy(const CopyCommand& command, const PairNow& now, CopyShown shown) {
   copy.target_host = target.host;
   copy.target_there = target.there;
   copy.target_attrib = target.attrib;
-  TrackCopy track = track_copy_of(source.entry);
+  TrackCopy track = track_copy_in_hand();
   // A new file may be copied while the scan goes on.
   if (resolved && !copy.target_there && copy_pool_wanted() &&
       copy_pool_start(copy, command.format, command.from, command.to, source, shown, track))

@@ -8,7 +8,6 @@
 bool track_reporting = false;
 bool track_classing = false;
 TrackMark track_mark = TrackMark::none;
-const std::string* track_side1_entry = nullptr;
 
 namespace {
 
@@ -81,11 +80,10 @@ void track_report_gone() {
   if (track_reporting) track_found_gone(path_in_hand());
 }
 
-TrackCopy track_copy_of(const std::string& source_entry) {
+TrackCopy track_copy_in_hand() {
   TrackCopy copy;
   if (!track_reporting) return copy;
   copy.wanted = true;
-  copy.source_is_side1 = track_side1_entry != nullptr && source_entry == *track_side1_entry;
   copy.path = path_in_hand();
   return copy;
 }

@@ -46,12 +46,9 @@ void track_report_gone();
 // path, taken when the copy starts (a copy on the pool lands later).
 struct TrackCopy {
   bool wanted = false;
-  bool source_is_side1 = false;
   std::string path;
 };
-// `side1_entry`: the DOS path of the name in hand on side 1, set by handle_entry.
-extern const std::string* track_side1_entry;
-TrackCopy track_copy_of(const std::string& source_entry);
+TrackCopy track_copy_in_hand();
 // The copy landed: when its target now holds the source's size and time as
 // they were checked before the copy, the name is the same on both sides.
 void track_report_copied(const TrackCopy& copy, std::uint64_t size, std::int64_t mtime_ns,
