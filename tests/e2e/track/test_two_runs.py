@@ -168,6 +168,19 @@ class TwoRuns(TrackCase):
         self.assertIn(copied(XA, XB), run.out, run)
         self.assertEqual(self.tree.read("B/x.txt"), b"a\r\n")
 
+    def test_the_pair_in_the_other_order_uses_the_same_record(self):
+        self.both("keep.txt")
+        self.both("x.txt")
+        self.first_run()
+        os.remove(self.tree.path("A/x.txt"))
+        self.tree.file("B/keep.txt", "kept\r\n", stamp(5))
+        run = self.keldar("C:\\B", "C:\\A", "/t", "/y")
+        self.assertEqual(run.code, 0, run)
+        self.assert_in_order(run.out, [
+            column("keep.txt", 6, stamp(5)) + "  =>" + column("keep.txt", len(SAME)) + "\n",
+            erased_on_2(X_SAME), erased(XB), NOW_SAME], "other order")
+        self.assertFalse(self.tree.exists("B/x.txt"))
+
     def test_new_on_both_with_the_same_name(self):
         # Not in the record: the newer copy wins as without /t.
         self.both("y.txt")
