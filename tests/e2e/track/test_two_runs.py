@@ -181,6 +181,26 @@ class TwoRuns(TrackCase):
             erased_on_2(X_SAME), erased(XB), NOW_SAME], "other order")
         self.assertFalse(self.tree.exists("B/x.txt"))
 
+    def test_names_of_any_bytes(self):
+        # A name that is no UTF-8 is carried over like any other; one that
+        # cannot stand in a DOS path is left alone, never erased.
+        odd, left_out = b"caf\xe9.txt", b"new\nline.txt"
+        for side in (b"A", b"B"):
+            for name in (odd, left_out, b"keep.txt"):
+                path = os.path.join(self.root.encode(), side, name)
+                with open(path, "wb") as f:
+                    f.write(b"x")
+                os.utime(path, (stamp(), stamp()))
+        self.first_run()
+        for name in (odd, left_out):
+            os.remove(os.path.join(self.root.encode(), b"A", name))
+        run = self.sync("/t", "/y")
+        self.assertEqual(run.code, 0, run)
+        self.assertIn(erased("C:\\B\\caf\xe9.txt"), run.out, run)
+        self.assertIn("Warning: Skipping 'C:\\B\\new\nline.txt'", run.out, run)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root.encode(), b"B"))),
+                         [b"keep.txt", left_out])
+
     def test_new_on_both_with_the_same_name(self):
         # Not in the record: the newer copy wins as without /t.
         self.both("y.txt")
