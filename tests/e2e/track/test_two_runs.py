@@ -111,6 +111,11 @@ CASES = [
          steps(rm("A/x.txt"), lambda tree: os.chmod(tree.path("B/x.txt"), 0o444)),
          args=["/y"], out=["\nSkipping read-only file %s!\n" % XB], a=None,
          verdict=STILL_DIFFERENT, absent=[" erased\n"]),
+    case("/r: a read-only file is erased",
+         steps(rm("A/x.txt"), lambda tree: os.chmod(tree.path("B/x.txt"), 0o444)),
+         args=["/y", "/r"], out=[erased_on_1(X_SAME), erased(XB)], a=None, b=None),
+    case("/n: a carried-over erase is one-sided and done",
+         rm("A/x.txt"), args=["/y", "/n"], out=[erased(XB)], a=None, b=None),
 ]
 
 
