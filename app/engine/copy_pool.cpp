@@ -127,7 +127,8 @@ bool copy_pool_wanted() {
 }
 
 bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
-                     const std::string& to, const EntryNow& source, CopyShown shown) {
+                     const std::string& to, const EntryNow& source, const EntryNow& target,
+                     CopyShown shown) {
   std::string target_host;
   if (shell_copy_prepare(copy, target_host) != 0) return false;
   finish_ended();
@@ -138,7 +139,7 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
   }
   std::string line = trace_command(format, {from, to});
   std::shared_ptr<DosPooledCopy> job =
-      dos_copy_start(copy.source_host, target_host, pool_workers());
+      dos_copy_start(copy.source_host, target_host, pool_workers(), &source.in, &target.in);
   PendingCopy entry{job, copy, line, source, shown, {}};
   if (job == nullptr) {
     // Made here and now, in its place in the order.

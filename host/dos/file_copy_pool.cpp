@@ -171,8 +171,7 @@ void work_on(Pool& p) {
     bool opened = copy_ends_open(copy->ends);
     CopyStatus status = opened ? copy_between(copy->ends, err, making) : CopyStatus::ok;
     // The source's directory is done with; the target's is for the rename.
-    if (copy->ends.source_dir >= 0) close(copy->ends.source_dir);
-    copy->ends.source_dir = -1;
+    copy_ends_close_source(copy->ends);
     {
       std::unique_lock<std::mutex> hold(p.lock);
       copy->status = status;
@@ -218,7 +217,8 @@ void let_others_go(Pool& p, const DosPooledCopy& kept) {
 }  // namespace
 
 std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const std::string& target,
-                                              unsigned workers) {
+                                              unsigned workers, const DosLookedIn* source_in,
+                                              const DosLookedIn* target_in) {
   // Only under a run's signal handlers (a worker never sets them), and only
   // through unnamed temporary files (whose record a signal needs: one file).
   if (workers < 2 || !copy_signals_held() || copy_named_temporary_forced()) return nullptr;
@@ -227,7 +227,7 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
   auto copy = std::make_shared<DosPooledCopy>();
   copy->source = source;
   copy->target = target;
-  copy_ends_plan(source, target, copy->ends);
+  copy_ends_plan(source, target, source_in, target_in, copy->ends);
   // The tree changes from now on.
   dir_index_new_step();
   Pool& p = pool();
