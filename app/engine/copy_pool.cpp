@@ -133,6 +133,12 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
   if (shell_copy_prepare(copy, target_host) != 0) return false;
   finish_ended();
   if (pending.size() >= MAX_PENDING) {
+    // Half the copies handed over are waited for in one go, not one at a
+    // time as each is made.
+    dos_copy_await(*pending[MAX_PENDING / 2].job);
+    finish_ended();
+  }
+  if (pending.size() >= MAX_PENDING) {
     settling = true;
     finish_oldest();
     settling = false;

@@ -336,6 +336,10 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
                                               const DosLookedIn* target_in = nullptr);
 // True once a wait for the pooled copy would not wait for a worker (no wait).
 bool dos_copy_ended(const DosPooledCopy& copy);
+// Waits until the pooled copy is made or has failed (not for its place: that
+// is dos_copy_wait's), so that the copies before it can be waited for in one
+// go.
+void dos_copy_await(const DosPooledCopy& copy);
 // Waits for the pooled copy (copies are waited for in the order they were
 // started); its result as dos_copy_file gives it (a copy the worker could not
 // make, where only a named temporary file can be made, is made now by
