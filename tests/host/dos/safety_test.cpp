@@ -534,6 +534,31 @@ TEST_F(DosTreeRoots, NoPooledCopyLandsAfterOneThatFailed) {
   EXPECT_EQ(left, (Names{"deeper", "fifth", "first", "third"}));
 }
 
+// Fewer copies than wake a worker by themselves are still made once they are
+// waited for: by a wait for one made after a copy that failed, by a wait for
+// the pool as a whole, and by the wait for each.
+TEST_F(DosTreeRoots, FewCopiesHandedOverAreMadeWhenWaitedFor) {
+  make_file("A/later", "later");
+  auto target = [&](const char* name) { return host(std::string("B/sub/") + name); };
+  dos_copy_signals_hold();
+  std::shared_ptr<DosPooledCopy> failing = dos_copy_start(host("A/none"), target("none"), 3);
+  std::shared_ptr<DosPooledCopy> made = dos_copy_start(host("A/later"), target("later"), 3);
+  ASSERT_NE(failing, nullptr);
+  ASSERT_NE(made, nullptr);
+  dos_copy_await(*made);
+  EXPECT_TRUE(dos_copy_ended(*failing));
+  EXPECT_EQ(dos_copy_wait(*failing), CopyStatus::source_error);
+  EXPECT_EQ(dos_copy_wait(*made), CopyStatus::ok);
+  EXPECT_EQ(slurp(target("later")), "later");
+  std::shared_ptr<DosPooledCopy> alone = dos_copy_start(host("A/new.txt"), target("alone"), 3);
+  ASSERT_NE(alone, nullptr);
+  dos_set_tree_roots("C:\\A\\", "C:\\B\\");
+  EXPECT_TRUE(dos_copy_ended(*alone));
+  EXPECT_EQ(dos_copy_wait(*alone), CopyStatus::ok);
+  dos_copy_signals_release();
+  EXPECT_EQ(slurp(target("alone")), "new data");
+}
+
 TEST_F(DosTreeRoots, TheRootsReachTheRunsCommands) {
   const char* value = getenv("KELDAR_TREE_ROOTS");
   ASSERT_NE(value, nullptr);
