@@ -68,7 +68,8 @@ void run_copy(const CopyCommand& command, const PairNow& now, CopyShown shown) {
   TrackCopy track = track_copy_in_hand();
   // A new file may be copied while the scan goes on.
   if (resolved && !copy.target_there && copy_pool_wanted() &&
-      copy_pool_start(copy, command.format, command.from, command.to, source, shown, track))
+      copy_pool_start(copy, command.format, command.from, command.to, source, target, shown,
+                      track))
     return;
   bool left_alone = false;
   auto changed = [&source]() { return no_longer_as_found(source); };
@@ -114,7 +115,7 @@ bool alike(std::uint8_t attrib, std::uint64_t size, std::uint16_t wr_date, std::
 bool entry_still_as_listed(const std::string& path, const FindRecord* listed, EntryNow* found,
                            bool second) {
   FindRecord now;
-  bool there = dos_find_now(path, ATTR_ALL_KINDS, now, second) == 0;
+  bool there = dos_find_now(path, ATTR_ALL_KINDS, now, second, found ? &found->in : nullptr) == 0;
   if (found != nullptr) {
     found->entry = path;
     found->there = there;

@@ -32,6 +32,8 @@ struct EntryNow {
   std::uint16_t wr_date = 0;
   std::uint16_t wr_time = 0;
   std::int64_t mtime_ns = 0;
+  // The directory the check looked in, held open for the copy.
+  DosLookedIn in;
 };
 struct PairNow {
   EntryNow first;
@@ -59,12 +61,13 @@ bool is_read_only(const FindRecord& rec);
 bool copy_pool_wanted();
 // Hands the copy to the pool, its line checked and traced; false (nothing
 // done) when the copy is not a plain one and must run as its line. It ends
-// as run_copy says, `source` being what the check found of its source.
+// as run_copy says, `source` and `target` being what the check found of its
+// source and target.
 struct ResolvedCopy;
 struct TrackCopy;
 bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
-                     const std::string& to, const EntryNow& source, CopyShown shown,
-                     const TrackCopy& track);
+                     const std::string& to, const EntryNow& source, const EntryNow& target,
+                     CopyShown shown, const TrackCopy& track);
 // Waits for every pooled copy and writes what was held behind them.
 void copy_pool_settle();
 

@@ -131,11 +131,17 @@ bool copy_pool_wanted() {
 }
 
 bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const std::string& from,
-                     const std::string& to, const EntryNow& source, CopyShown shown,
-                     const TrackCopy& track) {
+                     const std::string& to, const EntryNow& source, const EntryNow& target,
+                     CopyShown shown, const TrackCopy& track) {
   std::string target_host;
   if (shell_copy_prepare(copy, target_host) != 0) return false;
   finish_ended();
+  if (pending.size() >= MAX_PENDING) {
+    // Half the copies handed over are waited for in one go, not one at a
+    // time as each is made.
+    dos_copy_await(*pending[MAX_PENDING / 2].job);
+    finish_ended();
+  }
   if (pending.size() >= MAX_PENDING) {
     settling = true;
     finish_oldest();
@@ -143,7 +149,7 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
   }
   std::string line = trace_command(format, {from, to});
   std::shared_ptr<DosPooledCopy> job =
-      dos_copy_start(copy.source_host, target_host, pool_workers());
+      dos_copy_start(copy.source_host, target_host, pool_workers(), &source.in, &target.in);
   PendingCopy entry{job, copy, line, source, shown, track, {}};
   if (job == nullptr) {
     // Made here and now, in its place in the order.

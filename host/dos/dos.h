@@ -89,8 +89,11 @@ int dos_find_first(std::string_view pattern, std::uint8_t attrib_mask, FindRecor
 // dos_find_first searches it.) `changes_taken`: the check of the other entry
 // of a pair, made just before, took the kernel's account of the changes; it
 // is not taken once more for this one.
+// `looked_in`, when given, receives the directory the name was looked up in,
+// held open, whether or not the name is there (see DosLookedIn).
+struct DosLookedIn;
 int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec,
-                 bool changes_taken = false);
+                 bool changes_taken = false, DosLookedIn* looked_in = nullptr);
 // Like dos_find_first, but gives only the directories among the matches (a
 // link judged by what it points to). Entries that the directory itself shows
 // to be no directory (and no link) are passed over without being read.
@@ -314,11 +317,29 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target,
 // caller goes on. Null when the copy cannot be handed over (no run holds the
 // signal handlers, named temporary files forced, ...): then the caller copies
 // with dos_copy_file itself.
+// The directory a check just before a copy looked in, held open as the check
+// found it (the one its path leads to, reached following no link below the
+// tree roots): the copy reads or writes there without opening it again. Null
+// `dir` where none is held; `host_dir` is its host path.
+struct HeldDir;
+struct DosLookedIn {
+  std::shared_ptr<HeldDir> dir;
+  std::string host_dir;
+};
+// `source_in` and `target_in`, when given, are the directories the check of
+// source and target looked in; each is used where it is the directory of its
+// path, else the directory is opened as dos_copy_file opens it.
 struct DosPooledCopy;
 std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const std::string& target,
-                                              unsigned workers);
+                                              unsigned workers,
+                                              const DosLookedIn* source_in = nullptr,
+                                              const DosLookedIn* target_in = nullptr);
 // True once a wait for the pooled copy would not wait for a worker (no wait).
 bool dos_copy_ended(const DosPooledCopy& copy);
+// Waits until the pooled copy is made or has failed (not for its place: that
+// is dos_copy_wait's), so that the copies before it can be waited for in one
+// go.
+void dos_copy_await(const DosPooledCopy& copy);
 // Waits for the pooled copy (copies are waited for in the order they were
 // started); its result as dos_copy_file gives it (a copy the worker could not
 // make, where only a named temporary file can be made, is made now by

@@ -419,28 +419,54 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   return status == CopyStatus::ok ? status : fail(status);
 }
 
-void copy_ends_plan(const std::string& source, const std::string& target, CopyEnds& ends) {
+namespace {
+
+// The directory the check looked in, where it is the directory of `path`.
+std::shared_ptr<HeldDir> held_for(const DosLookedIn* in, const std::string& path) {
+  if (in == nullptr || in->dir == nullptr || in->dir->fd < 0) return nullptr;
+  return in->host_dir == directory_of(path) ? in->dir : nullptr;
+}
+
+// The planned open of one end, or its held descriptor.
+int open_end(const GuardedOpen& way, const std::shared_ptr<HeldDir>& held) {
+  return held ? held->fd : open_planned(way);
+}
+
+void close_end(int& fd, std::shared_ptr<HeldDir>& held) {
+  if (fd >= 0 && !held) close(fd);
+  fd = -1;
+  held.reset();
+}
+
+}  // namespace
+
+void copy_ends_plan(const std::string& source, const std::string& target,
+                    const DosLookedIn* source_in, const DosLookedIn* target_in, CopyEnds& ends) {
   plan_parent_guarded(source, ends.source_way, ends.source_name);
   plan_parent_guarded(target, ends.target_way, ends.target_name);
   ends.target_dir_path = directory_of(target);
+  ends.source_held = held_for(source_in, source);
+  ends.target_held = held_for(target_in, target);
 }
 
 bool copy_ends_open(CopyEnds& ends) {
-  ends.source_dir = open_planned(ends.source_way);
+  ends.source_dir = open_end(ends.source_way, ends.source_held);
   if (ends.source_dir < 0) return false;
-  ends.target_dir = open_planned(ends.target_way);
+  ends.target_dir = open_end(ends.target_way, ends.target_held);
   if (ends.target_dir < 0) {
-    close(ends.source_dir);
-    ends.source_dir = -1;
+    copy_ends_close_source(ends);
     return false;
   }
   return true;
 }
 
+void copy_ends_close_source(CopyEnds& ends) {
+  close_end(ends.source_dir, ends.source_held);
+}
+
 void copy_ends_close(CopyEnds& ends) {
-  if (ends.source_dir >= 0) close(ends.source_dir);
-  if (ends.target_dir >= 0) close(ends.target_dir);
-  ends.source_dir = ends.target_dir = -1;
+  close_end(ends.source_dir, ends.source_held);
+  close_end(ends.target_dir, ends.target_held);
 }
 
 CopyStatus copy_between(const CopyEnds& ends, int& err, PooledMaking& making) {

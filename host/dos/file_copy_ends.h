@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "host/dos/dos.h"
+#include "host/dos/host_fs.h"
 #include "host/dos/tree_guard.h"
 
 struct CopyEnds {
@@ -18,13 +20,22 @@ struct CopyEnds {
   int target_dir = -1;
   std::string target_dir_path;
   std::string target_name;
+  // The directories as the check just before the copy held them, where it
+  // did: their descriptors serve in place of opens of their own.
+  std::shared_ptr<HeldDir> source_held;
+  std::shared_ptr<HeldDir> target_held;
 };
 
-// Works out the opens of both parent directories as dos_copy_file makes them.
-void copy_ends_plan(const std::string& source, const std::string& target, CopyEnds& ends);
+// Works out the opens of both parent directories as dos_copy_file makes them;
+// a directory the check looked in (`source_in`, `target_in`, either may be
+// null) is taken as it is held where it is the one of its path.
+void copy_ends_plan(const std::string& source, const std::string& target,
+                    const DosLookedIn* source_in, const DosLookedIn* target_in, CopyEnds& ends);
 // Opens both (any thread); false, nothing held, when either cannot be opened.
 bool copy_ends_open(CopyEnds& ends);
 void copy_ends_close(CopyEnds& ends);
+// Lets go of the source's directory only (the target's stays for the rename).
+void copy_ends_close_source(CopyEnds& ends);
 
 // Waits until no pooled copy is under way or queued (before the tree roots'
 // descriptors are closed).

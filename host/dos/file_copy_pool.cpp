@@ -68,7 +68,14 @@ struct Pool {
   // there).
   bool held_back = false;
   std::vector<std::thread> threads;
-  unsigned busy = 0;  // copies taken by a worker and not yet ended
+  unsigned busy = 0;    // copies taken by a worker and not yet ended
+  unsigned asleep = 0;  // workers waiting for a copy
+  // The program's thread waits for this copy (see awaited_ready), or, with
+  // `others_waiting`, for the pool as a whole: a change is told to it only
+  // when it is what the wait is for, so that it is not woken for each copy.
+  const DosPooledCopy* awaited = nullptr;
+  bool awaited_made_only = false;
+  unsigned others_waiting = 0;
   bool ending = false;
 
   ~Pool() {
@@ -90,6 +97,38 @@ bool forked_child = false;
 Pool& pool() {
   static Pool p;
   return p;
+}
+
+bool placeable(const DosPooledCopy& copy);
+
+// Copies waiting per worker at work before one more is woken: a worker at
+// work takes the next copy by itself, and one wake-up serves several copies,
+// not one each (the lock held).
+constexpr std::size_t HANDOVER = 4;
+
+bool worker_wanted(const Pool& p) {
+  if (p.asleep == 0 || p.queue.empty()) return false;
+  std::size_t at_work = p.threads.size() - p.asleep;
+  return p.queue.size() >= HANDOVER * (at_work + 1);
+}
+
+// Whether the copy waited for is as its wait wants it: made (for
+// dos_copy_await), or settled or ready for its wait to settle it.
+bool awaited_ready(const Pool& p, const DosPooledCopy& copy) {
+  if (p.awaited_made_only) return copy.ended && !copy.being_placed;
+  return copy.settled || (copy.ended && !copy.being_placed && (!placeable(copy) || !p.placing));
+}
+
+// Tells the program's thread of a change (the lock held), where it waits for
+// one such as this.
+void tell_done(Pool& p) {
+  if (p.others_waiting > 0 || (p.awaited != nullptr && awaited_ready(p, *p.awaited)))
+    p.done.notify_all();
+}
+
+// Before the caller waits: every copy queued gets a worker.
+void wake_for_wait(Pool& p) {
+  if (p.asleep > 0 && !p.queue.empty()) p.work.notify_all();
 }
 
 // Closes what the ended copy holds: its temporary file (which goes with it)
@@ -137,7 +176,7 @@ bool place(Pool& p, std::unique_lock<std::mutex>& hold, DosPooledCopy& copy) {
   copy.status = status;
   copy.err = err;
   if (status == CopyStatus::ok) forget_settled(p, copy);
-  p.done.notify_all();
+  tell_done(p);
   return status == CopyStatus::ok;
 }
 
@@ -151,7 +190,7 @@ void place_in_turn(Pool& p, std::unique_lock<std::mutex>& hold) {
     if (!placeable(*next) || !place(p, hold, *next)) break;
   }
   p.placing = false;
-  p.done.notify_all();
+  tell_done(p);
 }
 
 void work_on(Pool& p) {
@@ -159,7 +198,9 @@ void work_on(Pool& p) {
     std::shared_ptr<DosPooledCopy> copy;
     {
       std::unique_lock<std::mutex> hold(p.lock);
+      ++p.asleep;
       p.work.wait(hold, [&] { return p.ending || !p.queue.empty(); });
+      --p.asleep;
       if (p.ending) return;
       copy = std::move(p.queue.front());
       p.queue.pop_front();
@@ -171,8 +212,7 @@ void work_on(Pool& p) {
     bool opened = copy_ends_open(copy->ends);
     CopyStatus status = opened ? copy_between(copy->ends, err, making) : CopyStatus::ok;
     // The source's directory is done with; the target's is for the rename.
-    if (copy->ends.source_dir >= 0) close(copy->ends.source_dir);
-    copy->ends.source_dir = -1;
+    copy_ends_close_source(copy->ends);
     {
       std::unique_lock<std::mutex> hold(p.lock);
       copy->status = status;
@@ -183,8 +223,8 @@ void work_on(Pool& p) {
       copy->ended = true;
       place_in_turn(p, hold);
       --p.busy;
+      tell_done(p);
     }
-    p.done.notify_all();
   }
 }
 
@@ -208,17 +248,20 @@ void let_others_go(Pool& p, const DosPooledCopy& kept) {
     }
     others.push_back(copy);
   }
+  ++p.others_waiting;
   p.done.wait(hold, [&] {
     return !p.placing &&
            std::all_of(others.begin(), others.end(), [](const auto& copy) { return copy->ended; });
   });
+  --p.others_waiting;
   for (const auto& copy : others) let_go_of(*copy);
 }
 
 }  // namespace
 
 std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const std::string& target,
-                                              unsigned workers) {
+                                              unsigned workers, const DosLookedIn* source_in,
+                                              const DosLookedIn* target_in) {
   // Only under a run's signal handlers (a worker never sets them), and only
   // through unnamed temporary files (whose record a signal needs: one file).
   if (workers < 2 || !copy_signals_held() || copy_named_temporary_forced()) return nullptr;
@@ -227,7 +270,7 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
   auto copy = std::make_shared<DosPooledCopy>();
   copy->source = source;
   copy->target = target;
-  copy_ends_plan(source, target, copy->ends);
+  copy_ends_plan(source, target, source_in, target_in, copy->ends);
   // The tree changes from now on.
   dir_index_new_step();
   Pool& p = pool();
@@ -246,8 +289,8 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
     }
     p.queue.push_back(copy);
     p.unsettled.push_back(copy);
+    if (worker_wanted(p)) p.work.notify_one();
   }
-  p.work.notify_one();
   return copy;
 }
 
@@ -257,6 +300,16 @@ bool dos_copy_ended(const DosPooledCopy& copy) {
   // In place, or failed; or made while the copies are held back (its wait
   // puts it in place): a wait for it does not wait for a worker.
   return copy.settled || (copy.ended && !copy.being_placed && (!placeable(copy) || p.held_back));
+}
+
+void dos_copy_await(const DosPooledCopy& copy) {
+  Pool& p = pool();
+  std::unique_lock<std::mutex> hold(p.lock);
+  wake_for_wait(p);
+  p.awaited = &copy;
+  p.awaited_made_only = true;
+  p.done.wait(hold, [&] { return awaited_ready(p, copy); });
+  p.awaited = nullptr;
 }
 
 CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
@@ -272,16 +325,18 @@ CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
       p.held_back = false;
       place_in_turn(p, hold);
     }
+    wake_for_wait(p);
     // A worker puts a made copy in place once those before it are; this
     // thread does only where none will (a copy waited for out of turn).
-    p.done.wait(hold, [&] {
-      return copy.settled || (copy.ended && !copy.being_placed && (!placeable(copy) || !p.placing));
-    });
+    p.awaited = &copy;
+    p.awaited_made_only = false;
+    p.done.wait(hold, [&] { return awaited_ready(p, copy); });
+    p.awaited = nullptr;
     if (!copy.settled && placeable(copy)) {
       p.placing = true;
       place(p, hold, copy);
       p.placing = false;
-      p.done.notify_all();
+      tell_done(p);
     }
     if (copy.settled) {
       hold.unlock();
@@ -334,5 +389,8 @@ void copy_pool_drain() {
   // A child made by fork has no worker, and the parent's lock may be taken.
   if (forked_child) return;
   std::unique_lock<std::mutex> hold(p.lock);
+  wake_for_wait(p);
+  ++p.others_waiting;
   p.done.wait(hold, [&] { return p.queue.empty() && p.busy == 0 && !p.placing; });
+  --p.others_waiting;
 }

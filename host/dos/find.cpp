@@ -504,7 +504,8 @@ std::string asked_name(std::string_view pattern) {
 }  // namespace
 
 int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& rec,
-                 bool changes_taken) {
+                 bool changes_taken, DosLookedIn* looked_in) {
+  if (looked_in) *looked_in = DosLookedIn{};
   if (dos_has_wildcards(path)) return dos_find_first(path, attrib_mask, rec);
   // Where notifications follow a directory, the kernel's account of every
   // change to it up to now is taken: its index then holds what the file
@@ -537,6 +538,11 @@ int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& re
       rec.state.reset();
       return 1;
     }
+  }
+  if (looked_in) {
+    FindState& s = *rec.state;
+    looked_in->dir = s.held ? s.held : s.guarded;
+    looked_in->host_dir = s.host_dir;
   }
   if (advance(rec)) return 0;
   rec.state.reset();

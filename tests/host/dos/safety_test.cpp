@@ -428,6 +428,52 @@ TEST_F(DosTreeRoots, APooledCopyEndsAsTheCopyMadeHereAndNow) {
   EXPECT_EQ(slurp(host("B/swapped/victim")), "inside");
 }
 
+// A pooled copy given the directories its check looked in writes into the
+// directory the check found, not into what its path leads to later (here a
+// link to outside), and takes a directory only where it is its path's own.
+TEST_F(DosTreeRoots, APooledCopyWritesWhereItsCheckLooked) {
+  make_dir("B/other");
+  struct Case {
+    const char* what;
+    const char* checked;  // the DOS path the check looked up
+    std::string target;   // the copy's target, its host path
+    bool swap;            // B/sub swapped for a link to outside after the check
+    const char* landed;   // where the copy's data are found
+    const char* not_landed;
+  };
+  const Case cases[] = {
+      {"the directory checked, swapped for a link since", "C:\\B\\SUB\\HELD", host("B/sub/held"),
+       true, "B/moved/held", "outside/held"},
+      {"another directory than the target's", "C:\\B\\OTHER\\ELSE", host("B/sub/else"), false,
+       "B/sub/else", "B/other/else"},
+  };
+  dos_copy_signals_hold();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FindRecord source_rec, target_rec;
+    DosLookedIn source_in, target_in;
+    ASSERT_EQ(dos_find_now("C:\\A\\NEW.TXT", ATTR_ALL_KINDS, source_rec, false, &source_in), 0);
+    ASSERT_NE(dos_find_now(c.checked, ATTR_ALL_KINDS, target_rec, false, &target_in), 0);
+    ASSERT_NE(target_in.dir, nullptr);
+    if (c.swap) {
+      ASSERT_EQ(rename(host("B/sub").c_str(), host("B/moved").c_str()), 0);
+      ASSERT_EQ(symlink("../outside", host("B/sub").c_str()), 0);
+    }
+    std::shared_ptr<DosPooledCopy> job =
+        dos_copy_start(host("A/new.txt"), c.target, 3, &source_in, &target_in);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(dos_copy_wait(*job), CopyStatus::ok);
+    EXPECT_EQ(slurp(host(c.landed)), "new data");
+    EXPECT_FALSE(std::filesystem::exists(host(c.not_landed)));
+    expect_outside_untouched();
+    if (c.swap) {
+      ASSERT_EQ(unlink(host("B/sub").c_str()), 0);
+      ASSERT_EQ(rename(host("B/moved").c_str(), host("B/sub").c_str()), 0);
+    }
+  }
+  dos_copy_signals_release();
+}
+
 // The roots' descriptors are what the workers open from: they are not closed
 // under a copy still under way.
 TEST_F(DosTreeRoots, NewRootsWaitForTheCopiesUnderWay) {
@@ -486,6 +532,31 @@ TEST_F(DosTreeRoots, NoPooledCopyLandsAfterOneThatFailed) {
     left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (Names{"deeper", "fifth", "first", "third"}));
+}
+
+// Fewer copies than wake a worker by themselves are still made once they are
+// waited for: by a wait for one made after a copy that failed, by a wait for
+// the pool as a whole, and by the wait for each.
+TEST_F(DosTreeRoots, FewCopiesHandedOverAreMadeWhenWaitedFor) {
+  make_file("A/later", "later");
+  auto target = [&](const char* name) { return host(std::string("B/sub/") + name); };
+  dos_copy_signals_hold();
+  std::shared_ptr<DosPooledCopy> failing = dos_copy_start(host("A/none"), target("none"), 3);
+  std::shared_ptr<DosPooledCopy> made = dos_copy_start(host("A/later"), target("later"), 3);
+  ASSERT_NE(failing, nullptr);
+  ASSERT_NE(made, nullptr);
+  dos_copy_await(*made);
+  EXPECT_TRUE(dos_copy_ended(*failing));
+  EXPECT_EQ(dos_copy_wait(*failing), CopyStatus::source_error);
+  EXPECT_EQ(dos_copy_wait(*made), CopyStatus::ok);
+  EXPECT_EQ(slurp(target("later")), "later");
+  std::shared_ptr<DosPooledCopy> alone = dos_copy_start(host("A/new.txt"), target("alone"), 3);
+  ASSERT_NE(alone, nullptr);
+  dos_set_tree_roots("C:\\A\\", "C:\\B\\");
+  EXPECT_TRUE(dos_copy_ended(*alone));
+  EXPECT_EQ(dos_copy_wait(*alone), CopyStatus::ok);
+  dos_copy_signals_release();
+  EXPECT_EQ(slurp(target("alone")), "new data");
 }
 
 TEST_F(DosTreeRoots, TheRootsReachTheRunsCommands) {
