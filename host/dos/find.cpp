@@ -25,6 +25,7 @@ struct FindState {
   bool names_only = false;        // names are given without reading their entries
   std::shared_ptr<HeldDir> held;  // the directory held open, if one is kept
   bool held_checked = false;      // just found to be current (no check for the next read)
+  bool changes_taken = false;     // the next read follows another walk's check (see dos_find_next)
   // Without a held directory, below a tree root: the directory opened without
   // links on first need, so that its entries are not read through one.
   bool below_root = false;
@@ -190,6 +191,20 @@ bool read_dot(const FindState& s, const std::string& host, const std::string& do
   return true;
 }
 
+// Set when the last entry given took the kernel's account of the changes
+// (its held directory was checked), and nothing was searched since: a walk
+// in step with it may give its next entry as of that moment.
+bool last_entry_took_changes = false;
+
+// True while the held directory is the one its path leads to. Following
+// another walk's check (see dos_find_next), the changes it took are relied on:
+// the marks are compared with them, and the kernel is not asked again.
+bool held_current(HeldDir& held, bool follow) {
+  if (!follow) return held_dir_current(held);
+  return dir_index_marks_current(held.chain.data(), held.chain.size(), held.path_epoch, nullptr,
+                                 false, &held.seen);
+}
+
 // Gives the next entry of the search into rec; false at the end.
 bool advance(FindRecord& rec) {
   FindState& s = *rec.state;
@@ -232,7 +247,14 @@ bool advance(FindRecord& rec) {
     path += entry.name;
     // The held directory is checked before each read as a lookup would be;
     // once its path may lead elsewhere, entries are read by their paths.
-    if (s.held && !s.held_checked && !held_dir_current(*s.held)) s.held.reset();
+    bool follow = s.changes_taken && last_entry_took_changes;
+    last_entry_took_changes = false;
+    if (s.held && !s.held_checked) {
+      if (held_current(*s.held, follow))
+        last_entry_took_changes = true;
+      else
+        s.held.reset();
+    }
     s.held_checked = false;
     const HeldDir* dir = nullptr;
     if (!entry_dir(s, dir)) {
@@ -286,6 +308,7 @@ enum class SearchKind { entries, directories, names, left_out, now };
 
 bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind,
                  FindRecord& rec) {
+  last_entry_took_changes = false;
   rec.left_out.clear();
   rec.error = 0;
   rec.error_text.clear();
@@ -565,9 +588,12 @@ bool dos_find_host_path(const FindRecord& rec, std::string& host_out) {
   return true;
 }
 
-int dos_find_next(FindRecord& rec) {
+int dos_find_next(FindRecord& rec, bool changes_taken) {
   if (!rec.state) return 1;
-  if (advance(rec)) return 0;
+  rec.state->changes_taken = changes_taken;
+  bool given = advance(rec);
+  if (rec.state) rec.state->changes_taken = false;
+  if (given) return 0;
   rec.state.reset();
   return 1;
 }
