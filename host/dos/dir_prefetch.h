@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "host/dos/host_fs.h"
@@ -20,7 +22,15 @@ struct PreparedEntry {
   bool ok = false;
   int error = 0;
 };
-using PreparedEntries = std::unordered_map<std::string, PreparedEntry>;
+// Found by a name's view as well as by the name.
+struct PreparedNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+using PreparedEntries =
+    std::unordered_map<std::string, PreparedEntry, PreparedNameHash, std::equal_to<>>;
 
 struct PreparedDir {
   std::uint64_t dev = 0;
