@@ -153,13 +153,19 @@ void read_directory(Prefetcher& p, const Request& r) {
   if (ok) dir_names_in_order(dir->names);
   if (ok && dir->count <= MAX_ENTRIES) {
     dir->entries = std::make_shared<PreparedEntries>();
-    dir->entries->reserve(dir->count);
+    dir->entries->items.reserve(dir->count);
+    std::string path;
     for (const DirNameGroup& group : dir->names.by_fold)
       for (const DirName& entry : group) {
-        PreparedEntry& e = (*dir->entries)[entry.name];
-        e.ok = read_entry(host_join(r.host, entry.name), entry.name, e.info, &held);
+        PreparedEntry e;
+        path.assign(r.host);
+        if (path.back() != '/') path += '/';
+        path += entry.name;
+        e.ok = read_entry(path, entry.name, e.info, &held);
         e.error = e.ok ? 0 : errno;
+        dir->entries->add(entry.name, e);
       }
+    dir->entries->sort();
   }
   WatchRemovals later(p);
   std::lock_guard<std::mutex> hold(p.lock);
@@ -219,6 +225,24 @@ bool start_workers(Prefetcher& p) {
 }
 
 }  // namespace
+
+void PreparedEntries::add(std::string_view name, const PreparedEntry& entry) {
+  items.push_back(Item{static_cast<std::uint32_t>(text.size()),
+                       static_cast<std::uint32_t>(name.size()), entry});
+  text.append(name);
+}
+
+void PreparedEntries::sort() {
+  std::sort(items.begin(), items.end(),
+            [this](const Item& a, const Item& b) { return name(a) < name(b); });
+}
+
+const PreparedEntry* PreparedEntries::find(std::string_view wanted) const {
+  auto at =
+      std::lower_bound(items.begin(), items.end(), wanted,
+                       [this](const Item& item, std::string_view n) { return name(item) < n; });
+  return at != items.end() && name(*at) == wanted ? &at->entry : nullptr;
+}
 
 void dir_prefetch(std::shared_ptr<HeldDir> parent, const std::string& parent_host,
                   const std::string& name) {

@@ -8,11 +8,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "host/dos/host_fs.h"
 
@@ -22,15 +21,25 @@ struct PreparedEntry {
   bool ok = false;
   int error = 0;
 };
-// Found by a name's view as well as by the name.
-struct PreparedNameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const noexcept {
-    return std::hash<std::string_view>{}(name);
-  }
+// The entries of one directory, their names one after another in one buffer
+// and the entries in a vector sorted by name: a directory of any size takes a
+// few allocations, which go back whole when it is done with.
+struct PreparedEntries {
+  struct Item {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+    PreparedEntry entry;
+  };
+  std::string text;
+  std::vector<Item> items;
+
+  std::string_view name(const Item& item) const { return {text.data() + item.at, item.size}; }
+  // Adds an entry; sort() once all are added, before the first find().
+  void add(std::string_view name, const PreparedEntry& entry);
+  void sort();
+  // The entry of `name`; null when there is none.
+  const PreparedEntry* find(std::string_view name) const;
 };
-using PreparedEntries =
-    std::unordered_map<std::string, PreparedEntry, PreparedNameHash, std::equal_to<>>;
 
 struct PreparedDir {
   std::uint64_t dev = 0;

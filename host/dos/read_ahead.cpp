@@ -114,12 +114,12 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
   std::size_t unread = names->size();
   if (read) {
     for (std::size_t i = 0; i < names->size(); ++i) {
-      auto found = read->find(names->name(i));
-      if (found == read->end()) continue;
+      const PreparedEntry* found = read->find(names->name(i));
+      if (!found) continue;
       ReadAhead::Entry& e = job->entries[i];
-      e.info = found->second.info;
-      e.ok = found->second.ok;
-      e.error = found->second.error;
+      e.info = found->info;
+      e.ok = found->ok;
+      e.error = found->error;
       e.state.store(2, std::memory_order_relaxed);
       --unread;
     }
