@@ -34,8 +34,10 @@ constexpr std::size_t MAX_WAITING = 24;
 constexpr std::size_t MAX_READY_NAMES = 8'192;
 // Entries kept for the walks of directories taken over, at most.
 constexpr std::size_t MAX_KEPT = 4;
-// A directory with more names than this is read ahead without its entries.
-constexpr std::size_t MAX_ENTRIES = 20'000;
+// A directory with more names than this is read ahead without its entries:
+// the walk's own readers read them, several at once, and the scan does not
+// wait for one worker to read them all before it has the names.
+constexpr std::size_t MAX_ENTRIES = 64;
 
 struct Request {
   std::shared_ptr<HeldDir> parent;
