@@ -16,11 +16,12 @@
 
 namespace {
 
-// Two for each side of a pair, fewer on a machine with fewer processors.
+// Four for each side of a pair (the scan gives entries faster than two can
+// read them), fewer on a machine with fewer processors.
 int worker_count() {
   unsigned cpus = dos_usable_processors();
   if (cpus <= 2) return 1;
-  return cpus - 1 < 4 ? static_cast<int>(cpus - 1) : 4;
+  return cpus - 1 < 8 ? static_cast<int>(cpus - 1) : 8;
 }
 
 struct Worker {
