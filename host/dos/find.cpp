@@ -426,7 +426,9 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   // A temporary file that a copy killed outright left here is removed as the
   // run reads its trees, so that none outlives the next run.
   auto leftover_removed = [&](const DirName& entry) {
-    if (!state->in_tree || !may_be_leftover(entry.name.c_str())) return false;
+    // Their names begin with a dot: most names are passed at the first byte.
+    if (!state->in_tree || entry.name[0] != '.' || !may_be_leftover(entry.name.c_str()))
+      return false;
     const HeldDir* dir = nullptr;
     if (!entry_dir(*state, dir)) return false;
     return dir ? remove_if_leftover(dir->fd, entry.name.c_str())
