@@ -7,8 +7,10 @@
 
 namespace {
 
+// The walk it follows has just given its entry, having taken the file
+// system's changes: this walk's entries are given as of that moment.
 void step_on(PairingWalk& walk) {
-  walk.at_entry = dos_find_next(walk.rec) == 0;
+  walk.at_entry = dos_find_next(walk.rec, true) == 0;
 }
 
 bool is_dot_or_dotdot(const char* name) {

@@ -23,13 +23,21 @@
 
 namespace {
 
-// Directories asked for and not taken over yet, at most: the scan asks only
-// for the next two pairs it will enter.
-constexpr std::size_t MAX_WAITING = 8;
+// Directories asked for and not taken over yet, at most. The scan asks for
+// the next two pairs at each level of its descent, and comes to the pairs of
+// an outer level only once it is done with what lies below: those are kept
+// while it is busy there.
+constexpr std::size_t MAX_WAITING = 24;
+// The names of the directories read and not taken over yet, at most: beyond
+// them the oldest are let go, so that directories read ahead take little
+// memory however large they are.
+constexpr std::size_t MAX_READY_NAMES = 8'192;
 // Entries kept for the walks of directories taken over, at most.
 constexpr std::size_t MAX_KEPT = 4;
-// A directory with more names than this is read ahead without its entries.
-constexpr std::size_t MAX_ENTRIES = 20'000;
+// A directory with more names than this is read ahead without its entries:
+// the walk's own readers read them, several at once, and the scan does not
+// wait for one worker to read them all before it has the names.
+constexpr std::size_t MAX_ENTRIES = 64;
 
 struct Request {
   std::shared_ptr<HeldDir> parent;
@@ -53,8 +61,11 @@ struct Prefetcher {
   std::condition_variable done;  // a directory was read
   std::deque<Request> requests;
   std::vector<std::string> busy;  // host paths being read now
+  // Of those, the ones the scan came to first and read itself: let go.
+  std::vector<std::string> abandoned;
   std::vector<std::pair<std::string, std::unique_ptr<PreparedDir>>> ready;  // oldest first
-  std::mutex kept_lock;  // for `kept` alone, so that it waits for no worker
+  std::size_t ready_names = 0;  // the names `ready` holds
+  std::mutex kept_lock;         // for `kept` alone, so that it waits for no worker
   std::vector<Kept> kept;
   // Watches set and not removed, and those of them that saw a change.
   std::unordered_set<int> live;
@@ -107,6 +118,7 @@ void remove_watch(Prefetcher& p, int watch, WatchRemovals& later) {
 void drop_ready(Prefetcher& p, WatchRemovals& later) {
   for (auto& [host, dir] : p.ready) remove_watch(p, dir->watch, later);
   p.ready.clear();
+  p.ready_names = 0;
 }
 
 // Takes what the queue holds: a change to a watched directory (or its watch
@@ -153,25 +165,36 @@ void read_directory(Prefetcher& p, const Request& r) {
   if (ok) dir_names_in_order(dir->names);
   if (ok && dir->count <= MAX_ENTRIES) {
     dir->entries = std::make_shared<PreparedEntries>();
-    dir->entries->reserve(dir->count);
+    dir->entries->items.reserve(dir->count);
+    std::string path;
     for (const DirNameGroup& group : dir->names.by_fold)
       for (const DirName& entry : group) {
-        PreparedEntry& e = (*dir->entries)[entry.name];
-        e.ok = read_entry(host_join(r.host, entry.name), entry.name, e.info, &held);
+        PreparedEntry e;
+        path.assign(r.host);
+        if (path.back() != '/') path += '/';
+        path += entry.name;
+        e.ok = read_entry(path, entry.name, e.info, &held);
         e.error = e.ok ? 0 : errno;
+        dir->entries->add(entry.name, e);
       }
+    dir->entries->sort();
   }
   WatchRemovals later(p);
   std::lock_guard<std::mutex> hold(p.lock);
-  if (!ok || r.era != p.era) {
+  auto given_up = std::find(p.abandoned.begin(), p.abandoned.end(), r.host);
+  bool wanted = given_up == p.abandoned.end();
+  if (!wanted) p.abandoned.erase(given_up);
+  if (!ok || r.era != p.era || !wanted) {
     remove_watch(p, dir->watch, later);
     return;
   }
-  if (p.ready.size() >= MAX_WAITING) {
+  p.ready_names += dir->count;
+  p.ready.emplace_back(r.host, std::move(dir));
+  while (p.ready.size() > MAX_WAITING || (p.ready.size() > 1 && p.ready_names > MAX_READY_NAMES)) {
+    p.ready_names -= p.ready.front().second->count;
     remove_watch(p, p.ready.front().second->watch, later);
     p.ready.erase(p.ready.begin());
   }
-  p.ready.emplace_back(r.host, std::move(dir));
 }
 
 void run_worker() {
@@ -218,7 +241,37 @@ bool start_workers(Prefetcher& p) {
   return p.started > 0;
 }
 
+// The scan reads `host_dir` itself: it is no longer asked for, and one being
+// read now is let go when done, so that it takes no room among those ready.
+void forget_request(Prefetcher& p, const std::string& host_dir) {
+  for (auto it = p.requests.begin(); it != p.requests.end(); ++it)
+    if (it->host == host_dir) {
+      p.requests.erase(it);
+      break;
+    }
+  if (std::find(p.busy.begin(), p.busy.end(), host_dir) != p.busy.end())
+    p.abandoned.push_back(host_dir);
+}
+
 }  // namespace
+
+void PreparedEntries::add(std::string_view name, const PreparedEntry& entry) {
+  items.push_back(Item{static_cast<std::uint32_t>(text.size()),
+                       static_cast<std::uint32_t>(name.size()), entry});
+  text.append(name);
+}
+
+void PreparedEntries::sort() {
+  std::sort(items.begin(), items.end(),
+            [this](const Item& a, const Item& b) { return name(a) < name(b); });
+}
+
+const PreparedEntry* PreparedEntries::find(std::string_view wanted) const {
+  auto at =
+      std::lower_bound(items.begin(), items.end(), wanted,
+                       [this](const Item& item, std::string_view n) { return name(item) < n; });
+  return at != items.end() && name(*at) == wanted ? &at->entry : nullptr;
+}
 
 void dir_prefetch(std::shared_ptr<HeldDir> parent, const std::string& parent_host,
                   const std::string& name) {
@@ -255,11 +308,15 @@ std::unique_ptr<PreparedDir> dir_prefetch_take(const std::string& host_dir, std:
   p.done.wait_for(hold, std::chrono::milliseconds(20), [&] {
     return std::find(p.busy.begin(), p.busy.end(), host_dir) == p.busy.end();
   });
-  if (p.ready.empty()) return nullptr;
+  if (p.ready.empty()) {
+    forget_request(p, host_dir);
+    return nullptr;
+  }
   take_queue(p, later);
   for (auto it = p.ready.begin(); it != p.ready.end(); ++it) {
     if (it->second->dev != dev || it->second->ino != ino) continue;
     std::unique_ptr<PreparedDir> dir = std::move(it->second);
+    p.ready_names -= dir->count;
     p.ready.erase(it);
     bool unchanged = !p.changed.count(dir->watch);
     remove_watch(p, dir->watch, later);
@@ -268,6 +325,7 @@ std::unique_ptr<PreparedDir> dir_prefetch_take(const std::string& host_dir, std:
     ++p.taken;
     return dir;
   }
+  forget_request(p, host_dir);
   return nullptr;
 }
 

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "host/dos/host_fs.h"
 
@@ -20,7 +21,25 @@ struct PreparedEntry {
   bool ok = false;
   int error = 0;
 };
-using PreparedEntries = std::unordered_map<std::string, PreparedEntry>;
+// The entries of one directory, their names one after another in one buffer
+// and the entries in a vector sorted by name: a directory of any size takes a
+// few allocations, which go back whole when it is done with.
+struct PreparedEntries {
+  struct Item {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+    PreparedEntry entry;
+  };
+  std::string text;
+  std::vector<Item> items;
+
+  std::string_view name(const Item& item) const { return {text.data() + item.at, item.size}; }
+  // Adds an entry; sort() once all are added, before the first find().
+  void add(std::string_view name, const PreparedEntry& entry);
+  void sort();
+  // The entry of `name`; null when there is none.
+  const PreparedEntry* find(std::string_view name) const;
+};
 
 struct PreparedDir {
   std::uint64_t dev = 0;

@@ -112,7 +112,10 @@ int dos_find_left_out(std::string_view pattern, FindRecord& rec);
 // volume label); false when there is none.
 bool dos_find_host_path(const FindRecord& rec, std::string& host_out);
 // Returns 0 and refills rec with the next match; non-zero at the end.
-int dos_find_next(FindRecord& rec);
+// `changes_taken`: the entry another walk gave just before took the kernel's
+// account of the changes (a walk kept in step with it, for pairing): this
+// entry is given as the file system stood then, without asking again.
+int dos_find_next(FindRecord& rec, bool changes_taken = false);
 // Ends a search early (a finished search needs no call).
 void dos_find_close(FindRecord& rec);
 // A hint that the names of directory `dos_dir` are about to be looked up one

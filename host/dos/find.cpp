@@ -25,6 +25,7 @@ struct FindState {
   bool names_only = false;        // names are given without reading their entries
   std::shared_ptr<HeldDir> held;  // the directory held open, if one is kept
   bool held_checked = false;      // just found to be current (no check for the next read)
+  bool changes_taken = false;     // the next read follows another walk's check (see dos_find_next)
   // Without a held directory, below a tree root: the directory opened without
   // links on first need, so that its entries are not read through one.
   bool below_root = false;
@@ -32,7 +33,10 @@ struct FindState {
   bool in_tree = false;           // one of the run's trees: leftover temporaries are removed
   std::string label;              // the volume label entry still to give, if any
   std::vector<std::string> dots;  // "." and ".." still to give
-  std::vector<DirName> matches;   // byte order
+  // The matching names in byte order, shared with the reading ahead of their
+  // entries; storage of a search used again when no reading ahead holds it.
+  std::shared_ptr<WalkNames> matches = std::make_shared<WalkNames>();
+  std::string entry_path;  // the host path of the entry being read
   std::size_t next = 0;
   bool walk = false;  // a wildcard search: counted among the open walks
   // The entries read ahead, while the directory's names stay as they were
@@ -77,7 +81,7 @@ LookAhead& look_ahead() {
 // The look-ahead's entry for the host name `name` of the directory `self`
 // leads to, as long as what was read there may still stand; SIZE_MAX when
 // there is none.
-std::size_t looked_ahead(const DirMark& self, const HeldDir* held, const std::string& name) {
+std::size_t looked_ahead(const DirMark& self, const HeldDir* held, std::string_view name) {
   LookAhead& la = look_ahead();
   if (!la.ahead || !held || self.dev != la.self.dev || self.ino != la.self.ino) return SIZE_MAX;
   if (dir_index_step() != la.step || dir_index_generation(self) != la.generation) {
@@ -190,6 +194,20 @@ bool read_dot(const FindState& s, const std::string& host, const std::string& do
   return true;
 }
 
+// Set when the last entry given took the kernel's account of the changes
+// (its held directory was checked), and nothing was searched since: a walk
+// in step with it may give its next entry as of that moment.
+bool last_entry_took_changes = false;
+
+// True while the held directory is the one its path leads to. Following
+// another walk's check (see dos_find_next), the changes it took are relied on:
+// the marks are compared with them, and the kernel is not asked again.
+bool held_current(HeldDir& held, bool follow) {
+  if (!follow) return held_dir_current(held);
+  return dir_index_marks_current(held.chain.data(), held.chain.size(), held.path_epoch, nullptr,
+                                 false, &held.seen);
+}
+
 // Gives the next entry of the search into rec; false at the end.
 bool advance(FindRecord& rec) {
   FindState& s = *rec.state;
@@ -217,22 +235,32 @@ bool advance(FindRecord& rec) {
       return true;
     }
   }
-  std::string path;
-  while (s.next < s.matches.size()) {
-    const DirName& entry = s.matches[s.next++];
+  const WalkNames& matches = *s.matches;
+  std::string& path = s.entry_path;
+  while (s.next < matches.size()) {
+    std::size_t index = s.next++;
+    std::string_view name = matches.name(index);
+    unsigned char type = matches.type(index);
     if (s.names_only) {
-      fill(rec, entry.name, EntryInfo{});
+      fill(rec, name, EntryInfo{});
       return true;
     }
-    if (s.only_dirs && surely_no_directory(entry.type)) continue;
+    if (s.only_dirs && surely_no_directory(type)) continue;
     // Entries are read when they are given, or read ahead while the
     // directory's names stay as they were: one removed meanwhile is skipped.
-    path = s.host_dir;
+    path.assign(s.host_dir);
     if (path.back() != '/') path += '/';
-    path += entry.name;
+    path += name;
     // The held directory is checked before each read as a lookup would be;
     // once its path may lead elsewhere, entries are read by their paths.
-    if (s.held && !s.held_checked && !held_dir_current(*s.held)) s.held.reset();
+    bool follow = s.changes_taken && last_entry_took_changes;
+    last_entry_took_changes = false;
+    if (s.held && !s.held_checked) {
+      if (held_current(*s.held, follow))
+        last_entry_took_changes = true;
+      else
+        s.held.reset();
+    }
     s.held_checked = false;
     const HeldDir* dir = nullptr;
     if (!entry_dir(s, dir)) {
@@ -243,8 +271,8 @@ bool advance(FindRecord& rec) {
     // first: a plain file is passed over without its attributes.
     struct stat st {};
     int at = dir ? dir->fd : AT_FDCWD;
-    const char* where = dir ? entry.name.c_str() : path.c_str();
-    if (s.only_dirs && entry.type == DT_UNKNOWN &&
+    const char* where = dir ? name.data() : path.c_str();
+    if (s.only_dirs && type == DT_UNKNOWN &&
         (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
          (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
@@ -260,7 +288,7 @@ bool advance(FindRecord& rec) {
       // A name of the directory changed meanwhile: what was read ahead may
       // not be what is there now.
       s.stop_ahead();
-      ok = read_entry(path, entry.name, info, dir);
+      ok = read_entry(path, name, info, dir);
     }
     if (!ok) {
       // Removed meanwhile: passed over. Anything else: the directory cannot
@@ -272,11 +300,55 @@ bool advance(FindRecord& rec) {
     // Became a link to a directory since the search began: never given.
     if (info.dir_link) continue;
     if (wanted(s, info)) {
-      fill(rec, entry.name, info);
+      fill(rec, name, info);
       return true;
     }
   }
   return false;
+}
+
+// What the walks of a directory chose from its names: the names a pattern
+// matches that a walk gives, and those it leaves out. The same while the
+// directory's names stay as they are (its index's generation, which moves
+// with every change to them, temporaries removed included), so that the
+// walks of a directory pair (its look, the pairing walks, the descent) go
+// through its names once. Only for directories notifications follow.
+struct WalkChoice {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::uint64_t generation = 0;
+  std::string pattern;
+  std::size_t longest = 0;
+  bool in_tree = false;
+  std::shared_ptr<WalkNames> matches;
+  std::vector<LeftOutName> left_out;
+};
+// Both sides of a pair, and a pair more.
+constexpr std::size_t KEPT_CHOICES = 4;
+WalkChoice kept_choices[KEPT_CHOICES];
+std::size_t next_choice = 0;
+
+const WalkChoice* chosen_before(const DirMark& self, std::uint64_t generation,
+                                std::string_view pattern, std::size_t longest, bool in_tree) {
+  for (const WalkChoice& c : kept_choices)
+    if (c.matches && c.generation == generation && c.dev == self.dev && c.ino == self.ino &&
+        c.longest == longest && c.in_tree == in_tree && c.pattern == pattern)
+      return &c;
+  return nullptr;
+}
+
+void keep_choice(const DirMark& self, std::uint64_t generation, std::string_view pattern,
+                 std::size_t longest, bool in_tree, const std::shared_ptr<WalkNames>& matches,
+                 const std::vector<LeftOutName>& left_out) {
+  WalkChoice& c = kept_choices[next_choice++ % KEPT_CHOICES];
+  c.dev = self.dev;
+  c.ino = self.ino;
+  c.generation = generation;
+  c.pattern.assign(pattern);
+  c.longest = longest;
+  c.in_tree = in_tree;
+  c.matches = matches;
+  c.left_out = left_out;
 }
 
 // Starts a search: the directory resolved, its matching names taken. False
@@ -286,6 +358,7 @@ enum class SearchKind { entries, directories, names, left_out, now };
 
 bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind kind,
                  FindRecord& rec) {
+  last_entry_took_changes = false;
   rec.left_out.clear();
   rec.error = 0;
   rec.error_text.clear();
@@ -355,7 +428,11 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   state->root = state->full_dir.size() == 3;
   state->label.clear();
   state->dots.clear();
-  state->matches.clear();
+  // Kept by a reading ahead that may still be at work: the search takes new storage.
+  if (state->matches.use_count() > 1)
+    state->matches = std::make_shared<WalkNames>();
+  else
+    state->matches->clear();
   state->next = 0;
   const DriveEntry& drive = drive_table().drives[state->full_dir[0] - 'A' + 1];
   if (state->root && (attrib_mask & ATTR_VOLUME) && !drive.label.empty() &&
@@ -392,12 +469,20 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   // A temporary file that a copy killed outright left here is removed as the
   // run reads its trees, so that none outlives the next run.
   auto leftover_removed = [&](const DirName& entry) {
-    if (!state->in_tree || !may_be_leftover(entry.name.c_str())) return false;
+    // Their names begin with a dot: most names are passed at the first byte.
+    if (!state->in_tree || entry.name[0] != '.' || !may_be_leftover(entry.name.c_str()))
+      return false;
     const HeldDir* dir = nullptr;
     if (!entry_dir(*state, dir)) return false;
     return dir ? remove_if_leftover(dir->fd, entry.name.c_str())
                : remove_if_leftover(AT_FDCWD, host_join(host_dir, entry.name).c_str());
   };
+  // The names of a walk are kept for the next walks of the directory with the
+  // same pattern while its names stay as they are (below); a walk that
+  // gives none of them takes them too, for those that do.
+  std::uint64_t generation = wild && self.followed ? dir_index_generation(self) : 0;
+  bool take_matches = kind != SearchKind::left_out || generation != 0;
+  WalkNames& matches = *state->matches;
   // Takes the names of one case-folding that match.
   auto consider = [&](const DirNameGroup& group) {
     for (const DirName& entry : group) {
@@ -410,17 +495,23 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
         rec.left_out.push_back({entry.name, ONLY_CASE});
       } else if (directory_link(entry)) {
         rec.left_out.push_back({entry.name, DIRECTORY_LINK});
-      } else if (kind != SearchKind::left_out) {
-        state->matches.push_back(entry);
+      } else if (take_matches) {
+        matches.add(entry.name, entry.type);
       }
     }
   };
-  if (wild) {
+  const WalkChoice* chosen =
+      generation != 0 ? chosen_before(self, generation, last, longest, state->in_tree) : nullptr;
+  if (chosen) {
+    // Shared with the walks before: never changed, new storage for the next search.
+    state->matches = chosen->matches;
+    rec.left_out = chosen->left_out;
+  } else if (wild) {
     // Case-folded names match alike, so a group matches as a whole. "*.*"
     // matches every name.
     // Taken in byte order: the matches need no sorting of their own.
     bool every = last == "*.*";
-    if (kind != SearchKind::left_out) state->matches.reserve(names->by_fold.size());
+    if (take_matches) matches.names.reserve(names->by_fold.size());
     const auto& order = dir_names_in_order(*names);
     for (std::size_t i = 0; i < order.size(); ++i) {
       // The groups lie apart in memory, often last touched by another
@@ -432,6 +523,8 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     }
     std::sort(rec.left_out.begin(), rec.left_out.end(),
               [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
+    if (generation != 0)
+      keep_choice(self, generation, last, longest, state->in_tree, state->matches, rec.left_out);
   } else if (last != "." && last != "..") {
     // "NOEXT." is the name NOEXT, as in DOS.
     if (last.find_first_not_of('.') != std::string_view::npos)
@@ -439,20 +532,17 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     // One name: a hash probe, whatever the directory's size.
     if (const DirNameGroup* found = dir_names_find(*names, last)) consider(*found);
   }
+  const WalkNames& given = *state->matches;
   // A walk of a held directory that gives entries with their attributes has
   // them read ahead, when there are enough to pay for the hand-over.
-  if (kind == SearchKind::entries && state->held && state->matches.size() >= READ_AHEAD_FROM &&
+  if (kind == SearchKind::entries && state->held && given.size() >= READ_AHEAD_FROM &&
       (state->ahead_generation = dir_index_generation(self)) != 0) {
-    std::vector<std::string> ahead_names;
-    ahead_names.reserve(state->matches.size());
-    for (const DirName& m : state->matches) ahead_names.push_back(m.name);
     auto read = dir_prefetch_entries(self.dev, self.ino, state->ahead_generation);
-    state->ahead =
-        read_ahead_start(state->held, state->host_dir, std::move(ahead_names), read.get());
+    state->ahead = read_ahead_start(state->held, state->host_dir, state->matches, read.get());
   }
   // One name of a directory whose entries are being looked ahead.
-  if (kind == SearchKind::entries && !wild && state->matches.size() == 1 && state->held) {
-    std::size_t at = looked_ahead(self, state->held.get(), state->matches.front().name);
+  if (kind == SearchKind::entries && !wild && given.size() == 1 && state->held) {
+    std::size_t at = looked_ahead(self, state->held.get(), given.name(0));
     if (at != SIZE_MAX) {
       state->ahead = look_ahead().ahead;
       state->ahead_at = at;
@@ -518,10 +608,10 @@ int dos_find_now(std::string_view path, std::uint8_t attrib_mask, FindRecord& re
     if (s.self.followed) break;
     // Elsewhere the file system is asked about the name as the index has it,
     // or as asked for where the index has none.
-    bool listed = !s.matches.empty();
+    bool listed = !s.matches->empty();
     std::string name;
-    if (s.matches.size() == 1)
-      name = s.matches.front().name;
+    if (s.matches->size() == 1)
+      name = s.matches->name(0);
     else if (!listed && rec.left_out.empty())
       name = asked_name(path);
     int there = name.empty() || name == "." || name == ".." ? -1 : there_now(s, name);
@@ -571,9 +661,12 @@ bool dos_find_host_path(const FindRecord& rec, std::string& host_out) {
   return true;
 }
 
-int dos_find_next(FindRecord& rec) {
+int dos_find_next(FindRecord& rec, bool changes_taken) {
   if (!rec.state) return 1;
-  if (advance(rec)) return 0;
+  rec.state->changes_taken = changes_taken;
+  bool given = advance(rec);
+  if (rec.state) rec.state->changes_taken = false;
+  if (given) return 0;
   rec.state.reset();
   return 1;
 }
@@ -596,12 +689,12 @@ void dos_look_ahead(std::string_view dos_dir) {
   if (generation == 0) return;
   // The names a lookup can give: one of a case-folding, fit for DOS.
   // In byte order, as the walk on the other side asks for them.
-  std::vector<std::string> wanted;
-  wanted.reserve(names->by_fold.size());
+  auto wanted = std::make_shared<WalkNames>();
+  wanted->names.reserve(names->by_fold.size());
   for (const DirNameGroup* group : dir_names_in_order(*names))
     if (group->size() == 1 && dos_name_fits(group->front().name))
-      wanted.push_back(group->front().name);
-  if (wanted.size() < READ_AHEAD_FROM) return;
+      wanted->add(group->front().name, group->front().type);
+  if (wanted->size() < READ_AHEAD_FROM) return;
   auto read = dir_prefetch_entries(self.dev, self.ino, generation);
   std::shared_ptr<ReadAhead> ahead = read_ahead_start(held, host, std::move(wanted), read.get());
   if (!ahead) return;
@@ -610,9 +703,9 @@ void dos_look_ahead(std::string_view dos_dir) {
   la.self = self;
   la.generation = generation;
   la.step = dir_index_step();
-  la.position.reserve(la.ahead->names.size());
-  for (std::size_t i = 0; i < la.ahead->names.size(); ++i)
-    la.position.emplace(la.ahead->names[i], i);
+  const WalkNames& ahead_names = *la.ahead->names;
+  la.position.reserve(ahead_names.size());
+  for (std::size_t i = 0; i < ahead_names.size(); ++i) la.position.emplace(ahead_names.name(i), i);
 }
 
 void dos_look_ahead_end() {
@@ -626,9 +719,9 @@ void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir)
   if (!walk.state || !walk.state->held || !walk.state->self.followed) return;
   const FindState& s = *walk.state;
   // The walk's next real directories; one of unknown kind is left to the walk.
-  std::vector<const DirName*> next;
-  for (std::size_t j = s.next; j < s.matches.size() && next.size() < NEXT_DIRS_AHEAD; ++j)
-    if (s.matches[j].type == DT_DIR) next.push_back(&s.matches[j]);
+  std::vector<std::string_view> next;
+  for (std::size_t j = s.next; j < s.matches->size() && next.size() < NEXT_DIRS_AHEAD; ++j)
+    if (s.matches->type(j) == DT_DIR) next.push_back(s.matches->name(j));
   if (next.empty()) return;
   std::string full, host;
   const DirNames* names = nullptr;
@@ -637,10 +730,10 @@ void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir)
   bool other = dos_full_path(other_dir, full) &&
                resolve_dos_dir(full, host, names, &held, nullptr, &self) && names && held &&
                self.followed;
-  for (const DirName* dir : next) {
-    dir_prefetch(s.held, s.host_dir, dir->name);
+  for (std::string_view dir : next) {
+    dir_prefetch(s.held, s.host_dir, std::string(dir));
     // Its namesake, where the name leads to one real directory only.
-    const DirNameGroup* group = other ? dir_names_find(*names, dir->name) : nullptr;
+    const DirNameGroup* group = other ? dir_names_find(*names, dir) : nullptr;
     if (group && group->size() == 1 && group->front().type == DT_DIR)
       dir_prefetch(held, host, group->front().name);
   }

@@ -16,11 +16,12 @@
 
 namespace {
 
-// Two for each side of a pair, fewer on a machine with fewer processors.
+// Four for each side of a pair (the scan gives entries faster than two can
+// read them), fewer on a machine with fewer processors.
 int worker_count() {
   unsigned cpus = dos_usable_processors();
   if (cpus <= 2) return 1;
-  return cpus - 1 < 4 ? static_cast<int>(cpus - 1) : 4;
+  return cpus - 1 < 8 ? static_cast<int>(cpus - 1) : 8;
 }
 
 struct Worker {
@@ -46,7 +47,7 @@ Worker& worker() {
   return *w;
 }
 
-std::string entry_path(const std::string& dir, const std::string& name) {
+std::string entry_path(const std::string& dir, std::string_view name) {
   std::string path = dir;
   if (path.back() != '/') path += '/';
   path += name;
@@ -55,7 +56,9 @@ std::string entry_path(const std::string& dir, const std::string& name) {
 
 void read_one(ReadAhead& job, std::size_t i) {
   ReadAhead::Entry& e = job.entries[i];
-  e.ok = read_entry(entry_path(job.host_dir, job.names[i]), job.names[i], e.info, job.dir.get());
+  const WalkNames& names = *job.names;
+  e.ok = read_entry(entry_path(job.host_dir, names.name(i)),
+                    {names.c_name(i), names.name(i).size()}, e.info, job.dir.get());
   e.error = e.ok ? 0 : errno;
 }
 
@@ -75,7 +78,7 @@ void run_worker() {
     for (;;) {
       if (job->stop.load(std::memory_order_relaxed)) break;
       std::size_t i = job->cursor.fetch_add(1, std::memory_order_relaxed);
-      if (i >= job->names.size()) break;
+      if (i >= job->names->size()) break;
       std::uint8_t waiting = 0;
       if (!job->entries[i].state.compare_exchange_strong(waiting, 1)) continue;
       read_one(*job, i);
@@ -100,7 +103,7 @@ bool start_workers(Worker& w) {
 
 std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
                                             const std::string& host_dir,
-                                            std::vector<std::string> names,
+                                            std::shared_ptr<const WalkNames> names,
                                             const PreparedEntries* read) {
   // A child made by fork has no worker, and the parent's lock may be taken.
   if (forked_child) return nullptr;
@@ -108,16 +111,16 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
   auto job = std::make_shared<ReadAhead>();
   job->dir = std::move(dir);
   job->host_dir = host_dir;
-  job->entries = std::make_unique<ReadAhead::Entry[]>(names.size());
-  std::size_t unread = names.size();
+  job->entries = std::make_unique<ReadAhead::Entry[]>(names->size());
+  std::size_t unread = names->size();
   if (read) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      auto found = read->find(names[i]);
-      if (found == read->end()) continue;
+    for (std::size_t i = 0; i < names->size(); ++i) {
+      const PreparedEntry* found = read->find(names->name(i));
+      if (!found) continue;
       ReadAhead::Entry& e = job->entries[i];
-      e.info = found->second.info;
-      e.ok = found->second.ok;
-      e.error = found->second.error;
+      e.info = found->info;
+      e.ok = found->ok;
+      e.error = found->error;
       e.state.store(2, std::memory_order_relaxed);
       --unread;
     }

@@ -142,4 +142,48 @@ TEST_F(DosPrefetchEntries, AnEntryChangedInPlaceIsReadAgainAfterAKeyOrAChange) {
   EXPECT_EQ(walk("C:\\Q\\B\\*.*").at("f09"), 500u);
 }
 
+// A descent asks for the next two pairs at each level it enters, and comes
+// back to an outer level's pairs only once it is done below: every pair asked
+// for on the way down is still read ahead when the scan comes to it.
+class DosPrefetchDescent : public DosFixture {
+ protected:
+  // Walks the directories of `dos_dir` up to `first` and asks for the next pair.
+  static void ask_after(const std::string& dos_dir, const std::string& other, const char* first) {
+    FindRecord walk;
+    for (int found = dos_find_first_dir(dos_dir + "*.*", ATTR_ALL_KINDS, walk); found == 0;
+         found = dos_find_next(walk)) {
+      if (std::string(walk.name) != first) continue;
+      dos_read_ahead_next_dir(walk, other);
+      break;
+    }
+    dos_find_close(walk);
+  }
+};
+
+TEST_F(DosPrefetchDescent, ThePairsOfEveryLevelAreStillReadWhenTheScanComesBackToThem) {
+  const char* levels[] = {"", "a/", "a/a/"};
+  for (const char* side : {"p/", "q/"}) {
+    make_dir(side);
+    for (const char* level : levels)
+      for (const char* dir : {"a", "b", "c"}) {
+        std::string path = std::string(side) + level + dir;
+        make_dir(path);
+        make_file(path + "/file", "x");
+      }
+  }
+  for (const char* level : {"", "A\\", "A\\A\\"})
+    ask_after(std::string("C:\\P\\") + level, std::string("C:\\Q\\") + level, "a");
+  timespec wait{0, 200'000'000};  // time for the workers to read all twelve
+  nanosleep(&wait, nullptr);
+  std::uint64_t taken = dir_prefetch_taken();
+  for (const char* level : {"A\\A\\", "A\\", ""})
+    for (const char* side : {"C:\\P\\", "C:\\Q\\"})
+      for (const char* dir : {"B", "C"}) {
+        FindRecord rec;
+        EXPECT_EQ(dos_find_first(std::string(side) + level + dir + "\\*.*", 0, rec), 0);
+        dos_find_close(rec);
+      }
+  EXPECT_EQ(dir_prefetch_taken(), taken + 12) << "each pair read once, ahead of the scan";
+}
+
 }  // namespace
