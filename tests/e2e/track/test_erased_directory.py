@@ -8,6 +8,7 @@ import unittest
 
 from track_support import (ARE_DIFFERENT, NOW_SAME, STILL_DIFFERENT, TrackCase, ask,
                            carried_question, remove_question, removed)
+from sync_support import COMMAND_WAYS
 
 
 def add(rel, data="new"):
@@ -70,8 +71,9 @@ class ErasedDirectory(TrackCase):
         return sorted(found)
 
     def test_directory_erased_as_a_whole(self):
-        for c in CASES:
-            with self.subTest(case=c["name"]):
+        for way, c in ((way, c) for way in COMMAND_WAYS for c in CASES):
+            with self.subTest(case=c["name"], way=way):
+                self.env.update(way)
                 self.reset_sides()
                 shutil.rmtree(self.state)
                 os.makedirs(self.state)
