@@ -76,6 +76,22 @@ void erase_carried_over(const PathSpec& has_file, const PathSpec& other, bool re
   erase(has_file, other, read_only, !prompted || window_output);
 }
 
+// True when nothing at all is left in the side's directory: no file, hidden
+// or not, no subdirectory, no name the host leaves out; false too when it
+// cannot be read.
+bool directory_empty(const PathSpec& side) {
+  FindRecord rec;
+  int found = dos_find_name(side.drive + side.dir + "*.*", rec);
+  bool empty = rec.error == 0 && rec.left_out.empty();
+  for (; found == 0 && empty; found = dos_find_next(rec)) {
+    std::string_view name = rec.name;
+    empty = name == "." || name == "..";
+  }
+  empty = empty && rec.error == 0;
+  dos_find_close(rec);
+  return empty;
+}
+
 }  // namespace
 
 void handle_one_sided(PathSpec& has_file, PathSpec& other) {
@@ -127,4 +143,24 @@ void handle_one_sided(PathSpec& has_file, PathSpec& other) {
   }
   if (prompted && ask_yn("yn", "Erase %s? [yn!]", from) != 'y') return;
   erase(has_file, other, read_only, confirm);
+}
+
+void remove_emptied_directory(const PathSpec& side, bool is_side1) {
+  const RunOptions& o = run_options;
+  // /c leaves what is on one side only alone; under /f nothing on side 1 goes.
+  if (o.common_only || (is_side1 && !o.both_directions) || !track_holds_below_here()) return;
+  std::string path = side.drive + side.dir;
+  path.pop_back();
+  if (dos_is_link(path) || !directory_empty(side)) return;
+  bool prompted = o.prompting != 0;
+  if (prompted && ask_yn("yn", "Remove directory %s (erased in path%d since the last run)? [yn!]",
+                         path.c_str(), is_side1 ? 2 : 1) != 'y') {
+    differs = 1;
+    return;
+  }
+  if (dos_remove_dir(path) != 0) {
+    warn_changed(path);
+    return;
+  }
+  if (!prompted || window_output) show("\n ...directory %s removed\n", path.c_str());
 }

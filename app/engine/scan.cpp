@@ -629,9 +629,14 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  if (walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1)) {
+  bool walked = walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1);
+  if (walked) {
     track_report_dir_done();
     if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
   }
   copy_pool_settle();
+  // Erased as a whole on the other side, and not made again there for a copy.
+  if (walked && waiting && waiting_dirs.back().dir->state == DirState::missing)
+    remove_emptied_directory(waiting_dirs.back().is_side1 ? side2 : side1,
+                             !waiting_dirs.back().is_side1);
 }

@@ -106,3 +106,7 @@ void track_report_dir_done() {
 bool track_holds_below_dir(std::string_view host_name) {
   return track_classing && track_holds_below(track_path_of(host_name));
 }
+
+bool track_holds_below_here() {
+  return track_classing && track_holds_below(dir_path);
+}

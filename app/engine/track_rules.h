@@ -58,3 +58,10 @@ void track_report_dir_done();
 // True when the record holds names below the subdirectory `host_name` of
 // the directory pair being scanned.
 bool track_holds_below_dir(std::string_view host_name);
+// True when the record holds names below the directory pair being scanned.
+bool track_holds_below_here();
+// The directory pair being scanned is on one side only (`side`, the other
+// side's directory missing) and the last run had names below it on both: once
+// the carried-over erases of its files have left it empty, it is removed too,
+// after its own question (never a directory that holds anything).
+void remove_emptied_directory(const PathSpec& side, bool is_side1);

@@ -69,12 +69,17 @@ bool key_field(std::string_view line, std::string_view label, std::string& value
 
 bool track_unescape(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A run of plain bytes at once.
+    std::size_t plain = i;
+    while (plain < text.size() && text[plain] != '\\' &&
+           static_cast<unsigned char>(text[plain]) >= 0x20 && text[plain] != 0x7f) {
+      ++plain;
+    }
+    out.append(text.substr(i, plain - i));
+    i = plain;
+    if (i == text.size()) break;
     unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte == 0x7f) return false;
-    if (byte != '\\') {
-      out += text[i];
-      continue;
-    }
     if (i + 1 < text.size() && text[i + 1] == '\\') {
       out += '\\';
       i += 1;
@@ -227,8 +232,7 @@ void TrackParser::name(std::string_view line) {
     result_ = TRACK_PARSE_DAMAGED;
     return;
   }
-  entry.name_at = static_cast<std::uint32_t>(at);
-  entry.name_length = static_cast<std::uint32_t>(name.size());
+  entry.name_end = static_cast<std::uint32_t>(record_.names.size());
   record_.entries.push_back(entry);
 }
 

@@ -17,15 +17,18 @@ struct TrackKey {
 };
 bool operator==(const TrackKey& a, const TrackKey& b);
 
-// One name of a record: its bytes in the record's arena and both sides' stamps
-// in the record's order of the roots. Fixed size, no allocation of its own.
+// One name of a record: where its bytes end in the record's arena (they begin
+// where the entry before it ends: names are added in the entries' order) and
+// both sides' stamps in the record's order of the roots. Fixed size (40
+// bytes), no allocation of its own.
 struct TrackEntry {
-  std::uint32_t name_at = 0;
-  std::uint32_t name_length = 0;
-  std::uint32_t change = 0;  // what this run reported (see track_run.cpp)
-  std::uint32_t extra = 0;
+  std::uint32_t name_end = 0;
+  std::uint32_t change : 2 = 0;  // what this run reported (see track_run.cpp)
+  std::uint32_t extra : 30 = 0;  // new stamps of a restamped name: their number + 1
   TrackStamp sides[2];
 };
+
+static_assert(sizeof(TrackEntry) == 40, "an entry costs 40 bytes a name");
 
 // Names with their entries: one arena of bytes, fixed-size entries, and an
 // open-addressed index by a hash of the name.
@@ -34,8 +37,13 @@ struct TrackRecord {
   std::vector<TrackEntry> entries;   // no name twice; in byte order in a record read from a file
   std::vector<std::uint32_t> slots;  // entry number + 1 by hash of its name, 0 when free
 
+  std::string_view name(std::size_t number) const {
+    std::uint32_t begin = number == 0 ? 0 : entries[number - 1].name_end;
+    return std::string_view(names).substr(begin, entries[number].name_end - begin);
+  }
+  // `entry` is one of entries.
   std::string_view name(const TrackEntry& entry) const {
-    return std::string_view(names).substr(entry.name_at, entry.name_length);
+    return name(static_cast<std::size_t>(&entry - entries.data()));
   }
   // The first entry whose name is not below `name` in byte order (entries in byte order).
   std::size_t lower_bound(std::string_view name) const;
@@ -49,6 +57,9 @@ struct TrackRecord {
  private:
   std::size_t slot_of(std::string_view name) const;
   void grow_index(std::size_t names);
+  // The entry found last: names are mostly looked up in the order they are
+  // held, so the one found next is often this one or the one after it.
+  mutable std::size_t last_found_ = 0;
 };
 
 // The file name of a key's record: a hash of the key, in hex.

@@ -25,7 +25,7 @@ constexpr std::uint64_t MAX_RECORD_BYTES = std::uint64_t{2} << 30;
 // No record to read (beside what the parser finds).
 constexpr int TRACK_PARSE_MISSING = 100;
 // The record is read and written a piece of this size at a time.
-constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
+constexpr std::size_t PIECE_BYTES = std::size_t{64} << 10;
 
 using Sides = std::array<TrackStamp, 2>;
 
@@ -185,11 +185,11 @@ bool settle_old_names() {
 bool write_new_record(const std::vector<std::uint32_t>& added, std::string& error) {
   std::size_t count = added.size();
   std::size_t name_bytes = 0;
-  for (std::uint32_t number : added) name_bytes += session.new_names.entries[number].name_length;
+  for (std::uint32_t number : added) name_bytes += session.new_names.name(number).size();
   for (const TrackEntry& entry : session.old.entries) {
     if (entry.change == REPORT_GONE) continue;
     ++count;
-    name_bytes += entry.name_length;
+    name_bytes += session.old.name(entry).size();
   }
   StateWriter writer;
   if (!state_write_open(session.record_path, writer, error)) return false;

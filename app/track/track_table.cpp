@@ -1,24 +1,32 @@
 // Finding a name among a record's entries: by hash, or by byte order.
 #include <algorithm>
+#include <cstring>
 
 #include "app/track/track_record.h"
 
 namespace {
 
+// A hash of the name eight bytes at a time: each word mixed in by a multiply,
+// the tail's length in too.
 std::uint64_t hash_of(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ull;
+  constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ull;
+  std::uint64_t hash = 0x243f6a8885a308d3ull ^ name.size();
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ word) * MULTIPLIER;
+    hash ^= hash >> 32;
   }
-  return hash ^ (hash >> 31);
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, name.data() + at, name.size() - at);
+  hash = (hash ^ tail) * MULTIPLIER;
+  return hash ^ (hash >> 29);
 }
 
 // Slots for this many names, at most seven in ten of them taken.
 std::size_t slots_for(std::size_t names) {
-  std::size_t slots = 16;
-  while (slots * 7 < names * 10) slots *= 2;
-  return slots;
+  return names * 10 / 7 + 16;
 }
 
 }  // namespace
@@ -32,28 +40,39 @@ std::size_t TrackRecord::lower_bound(std::string_view name) const {
 }
 
 std::size_t TrackRecord::slot_of(std::string_view name) const {
-  std::size_t mask = slots.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hash_of(name)) & mask;
-  while (slots[slot] != 0 && this->name(entries[slots[slot] - 1]) != name) {
-    slot = (slot + 1) & mask;
+  // The hash's top half scaled to the table's size: any size will do.
+  std::size_t count = slots.size();
+  std::size_t slot = static_cast<std::size_t>(((hash_of(name) >> 32) * count) >> 32);
+  while (slots[slot] != 0 && this->name(slots[slot] - 1) != name) {
+    if (++slot == count) slot = 0;
   }
   return slot;
 }
 
 long TrackRecord::find(std::string_view name) const {
+  for (std::size_t near = last_found_; near < last_found_ + 2 && near < entries.size(); ++near) {
+    if (this->name(near) == name) {
+      last_found_ = near;
+      return static_cast<long>(near);
+    }
+  }
+  std::size_t number = entries.size();
   if (slots.empty()) {
     std::size_t at = lower_bound(name);
-    if (at < entries.size() && this->name(entries[at]) == name) return static_cast<long>(at);
-    return -1;
+    if (at < entries.size() && this->name(at) == name) number = at;
+  } else {
+    std::size_t slot = slot_of(name);
+    if (slots[slot] != 0) number = slots[slot] - 1;
   }
-  std::size_t slot = slot_of(name);
-  return slots[slot] == 0 ? -1 : static_cast<long>(slots[slot] - 1);
+  if (number == entries.size()) return -1;
+  last_found_ = number;
+  return static_cast<long>(number);
 }
 
 void TrackRecord::grow_index(std::size_t count) {
   slots.assign(slots_for(count), 0);
   for (std::size_t number = 0; number < entries.size(); ++number) {
-    slots[slot_of(name(entries[number]))] = static_cast<std::uint32_t>(number + 1);
+    slots[slot_of(name(number))] = static_cast<std::uint32_t>(number + 1);
   }
 }
 
@@ -65,10 +84,9 @@ std::uint32_t TrackRecord::add(std::string_view name) {
   if (slots.size() < slots_for(entries.size() + 1)) grow_index((entries.size() + 1) * 2);
   std::size_t slot = slot_of(name);
   if (slots[slot] != 0) return slots[slot] - 1;
-  TrackEntry entry;
-  entry.name_at = static_cast<std::uint32_t>(names.size());
-  entry.name_length = static_cast<std::uint32_t>(name.size());
   names += name;
+  TrackEntry entry;
+  entry.name_end = static_cast<std::uint32_t>(names.size());
   entries.push_back(entry);
   slots[slot] = static_cast<std::uint32_t>(entries.size());
   return static_cast<std::uint32_t>(entries.size() - 1);

@@ -144,10 +144,14 @@ def no_op_with_record(keldar, pin, work, env, runs):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     state = os.path.join(work, "state")
     os.makedirs(state, exist_ok=True)
-    return timed_side_by_side({
+    cmds = {
         "keldar": pin + [keldar, "A", "B", "/s", "/y"],
         "keldar /t": pin + [keldar, "A", "B", "/s", "/y", "/t"],
-    }, work, dict(env, XDG_STATE_HOME=state), runs)
+    }
+    env = dict(env, XDG_STATE_HOME=state)
+    times = timed_side_by_side(cmds, work, env, runs)
+    kib = {name: peak_kib(cmd, work, env) for name, cmd in cmds.items()}
+    return times, kib
 
 
 def main():
@@ -238,12 +242,17 @@ def main():
         kept.drop()
 
         # 3b. Nothing to do, without and with /t.
-        t = no_op_with_record(keldar, pin, work, env, args.runs)
+        t, kib = no_op_with_record(keldar, pin, work, env, args.runs)
+        name_bytes = sum(len(p.encode()) for p in paths)
         print("nothing to do %s + %s files:  keldar /s /y %.2f s   with /t %.2f s   ratio %.2f"
+              "   peak %d KiB, with /t %d KiB (%.1f bytes a name beyond the name)"
               % (count_text(n), count_text(n), t["keldar"], t["keldar /t"],
-                 t["keldar /t"] / t["keldar"]))
+                 t["keldar /t"] / t["keldar"], kib["keldar"], kib["keldar /t"],
+                 ((kib["keldar /t"] - kib["keldar"]) * 1024.0 - name_bytes) / n))
         report.figure("no_op_track", t)
         report.target("nothing to do /s /y /t : /s /y", t["keldar /t"] / t["keldar"], 1.1)
+        report.target("nothing to do /t: peak bytes a name beyond the name",
+                      ((kib["keldar /t"] - kib["keldar"]) * 1024.0 - name_bytes) / n, 64)
 
         # 4. Peak memory, N against N/10.
         small_a, small_b, _ = pair_of_trees(work, n // 10, ".small")

@@ -209,6 +209,8 @@ bool dos_read_host_entry(std::string_view dos_dir, std::string_view host_name, H
 // Files and directories.
 void dos_make_writable(std::string_view path);  // result ignored, as DOS; never through a link
 int dos_make_dir(std::string_view path);        // 0 on success
+// Removes an empty directory (never one that holds anything, nor a link); 0 on success.
+int dos_remove_dir(std::string_view path);
 // Removes a file (or a link itself, never what it leads to); 0 on success,
 // -1 on failure. With `expected` (what a search found of it), only while it
 // still has the size and last-write time found: 1, and the file left as it

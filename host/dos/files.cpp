@@ -83,6 +83,18 @@ int dos_make_dir(std::string_view path) {
   return made;
 }
 
+int dos_remove_dir(std::string_view path) {
+  DirIndexChange change;
+  ParentDir parent;
+  if (!open_parent(path, parent)) return -1;
+  // rmdir: only an empty directory, never a link to one.
+  int removed = unlinkat(parent.fd, parent.name.c_str(), AT_REMOVEDIR) == 0 ? 0 : -1;
+  int err = errno;
+  dir_index_note_change(parent.fd, parent.name);
+  errno = err;
+  return removed;
+}
+
 bool dos_is_link(std::string_view path) {
   ParentDir parent;
   struct stat st {};

@@ -258,8 +258,8 @@ class TwoRuns(TrackCase):
     def test_subdirectory_erased_as_a_whole(self):
         # D was on both sides at the first run and is erased on side 2: its
         # files are erased on side 1, D is not made again on side 2, and the
-        # emptied D stays on side 1 (files are erased, directories never).
-        for way_args, answers in ((("/y",), ""), ((), "yy")):
+        # emptied D and E go from side 1 too.
+        for way_args, answers in ((("/y",), ""), ((), "yyyy")):
             with self.subTest(args=way_args):
                 self.reset_sides()
                 self.both("top.txt")
@@ -273,14 +273,13 @@ class TwoRuns(TrackCase):
                 self.assert_in_order(run.out, [
                     header("C:\\A\\D\\*.*", "C:\\B\\D\\*.*"), erased_on_2(("one.txt", 1)),
                     header("C:\\A\\D\\E\\*.*", "C:\\B\\D\\E\\*.*"), erased_on_2(("two.txt", 2)),
-                    STILL_DIFFERENT], "whole")
+                    NOW_SAME], "whole")
                 if answers:
                     self.assert_in_order(run.err, [ask(carried_question(one, 2), "y"),
                                                    ask(carried_question(two, 2), "y")], "asked")
                 self.assertNotIn("create it", run.err, run)
                 self.assertFalse(self.tree.exists("B/D"), run)
-                self.assertEqual(sorted(os.listdir(self.tree.path("A/D"))), ["E"])
-                self.assertEqual(os.listdir(self.tree.path("A/D/E")), [])
+                self.assertFalse(self.tree.exists("A/D"), run)
                 self.assertEqual(self.tree.read("B/top.txt"), b"same\r\n")
 
     def test_erased_subdirectory_made_again_for_a_changed_file(self):

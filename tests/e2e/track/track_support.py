@@ -98,3 +98,11 @@ class TrackCase(SyncCase):
         self.assertIn(NOW_SAME, run.out, run)
         self.assertIsNotNone(self.record(), run)
         return run
+
+
+def remove_question(path, erased_in):
+    return "Remove directory %s (erased in path%d since the last run)? [yn!]" % (path, erased_in)
+
+
+def removed(path):
+    return "\n ...directory %s removed\n" % path
