@@ -23,8 +23,12 @@ RunSeams run_seams;
 
 namespace {
 
-// Names noted per pair at most: beyond them the pair is walked again.
+// Names noted per pair at most: beyond them the pair is walked again. A walk
+// has its entries read ahead on workers, a look again is made on the
+// program's thread: a pair with more than a quarter of its names noted is
+// walked as well.
 constexpr std::size_t MAX_NOTED = 512;
+constexpr std::size_t NOTED_SHARE = 4;
 
 struct PairRecord {
   DosChangeMark one;
@@ -43,6 +47,7 @@ std::uint64_t known_pairs = 0;
 struct ActivePair {
   bool on = false;
   bool overflow = false;
+  std::size_t entries = 0;  // names handed to handle_entry
   PairRecord record;
 };
 ActivePair active;
@@ -88,6 +93,13 @@ struct LookedAgain {
   std::string name;
 };
 
+// The active pair will be walked by the checking pass: the events of the
+// copies still to land in it would only cost time.
+void stop_following() {
+  dos_change_unfollow(active.record.one);
+  dos_change_unfollow(active.record.two);
+}
+
 }  // namespace
 
 void check_pass_prepare() {
@@ -121,14 +133,18 @@ CheckPassPair check_pass_pair_begin(const PathSpec& side1, const PathSpec& side2
 void check_pass_pair_end(const CheckPassPair& pair, bool walked, const PathSpec& side1,
                          const PathSpec& side2) {
   if (!pair.on) return;
-  if (active.on && walked && differs == 0 && !active.overflow)
+  if (active.on && walked && differs == 0 && !active.overflow &&
+      active.record.noted.size() * NOTED_SHARE <= active.entries)
     records[pair_key(side1, side2)] = std::move(active.record);
+  else
+    stop_following();
   active = ActivePair{};
   differs |= pair.differs_before;
 }
 
 void check_pass_note_entry() {
   if (!active.on) return;
+  ++active.entries;
   if ((have1 && entered_subdir(search1)) || (have2 && entered_subdir(search2)))
     active.record.leaf = false;
   // A change made to it elsewhere would not be reported in its directory.
@@ -136,9 +152,10 @@ void check_pass_note_entry() {
 }
 
 void check_pass_note_difference() {
-  if (!active.on) return;
+  if (!active.on || active.overflow) return;
   if (active.record.noted.size() >= MAX_NOTED) {
     active.overflow = true;
+    stop_following();
     return;
   }
   active.record.noted.emplace_back(have1 ? search1.name : search2.name);

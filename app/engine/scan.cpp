@@ -559,6 +559,8 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
     differs = 1;
     return;
   }
+  // A directory made now is filled by this run: a walk checks it best.
+  bool both_there = dir1.state == DirState::present && dir2.state == DirState::present;
   if (!check_pass) {
     // A directory that is not there and is not made leaves the sides different.
     if (!check_directory(side1, dir1, true) || !check_directory(side2, dir2, false)) {
@@ -571,8 +573,8 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  CheckPassPair recorded =
-      check_pass_pair_begin(side1, side2, dir1.left_out.empty() && dir2.left_out.empty());
+  CheckPassPair recorded = check_pass_pair_begin(
+      side1, side2, both_there && dir1.left_out.empty() && dir2.left_out.empty());
   bool walked = walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1);
   check_pass_pair_end(recorded, walked, side1, side2);
   if (walked && run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);

@@ -160,6 +160,15 @@ bool dos_change_follow(std::string_view dos_dir, DosChangeMark& mark) {
   return true;
 }
 
+void dos_change_unfollow(const DosChangeMark& mark) {
+  Journal& j = journal();
+  std::lock_guard<std::mutex> hold(j.lock);
+  if (!j.on.load(std::memory_order_relaxed) || mark.era != j.era) return;
+  auto it = j.by_watch.find(mark.watch);
+  if (it != j.by_watch.end() && it->second.dev == mark.dev && it->second.ino == mark.ino)
+    give_up(j, mark.watch, it->second);
+}
+
 bool dos_changed_names(const DosChangeMark& mark, std::vector<std::string>& names) {
   names.clear();
   Journal& j = journal();

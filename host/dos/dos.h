@@ -155,6 +155,8 @@ void dos_change_journal_stop();
 // seen (the journal is off, the file system does not report every change to
 // this kernel, no watch could be set).
 bool dos_change_follow(std::string_view dos_dir, DosChangeMark& mark);
+// Stops following the directory of `mark`: its changes are of no more use.
+void dos_change_unfollow(const DosChangeMark& mark);
 // The names that changed in the directory of `mark` since it was followed, in
 // no order: made, removed, renamed, written, their times or attributes set.
 // False when that cannot be told (events lost, too many changed, the
