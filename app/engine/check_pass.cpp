@@ -4,7 +4,10 @@
 // The action pass follows both directories of each pair it walks with the
 // change journal (before their entries are read) and records the pair when
 // nothing in it was left alone: no name warned about, no name left out, both
-// walks complete. It notes the names whose sides differed (acted on or not).
+// walks complete, both directories there before the run (one it made is all
+// its own copies). It notes the names whose sides differed (acted on or not),
+// and every link and file of more than one name: a change to those made
+// through another directory is not reported in theirs.
 // The checking pass then passes over the walk of a recorded pair when both
 // directories are still the ones recorded and the journal can tell every
 // change made in them since: only the names noted and those the journal
