@@ -96,12 +96,14 @@ void keep_traced() {
 }  // namespace
 
 void handle_entry(PathSpec& side1, PathSpec& side2) {
+  check_pass_note_entry();
   if ((have1 && !take_entry(search1, side1, stamp1)) ||
       (have2 && !take_entry(search2, side2, stamp2))) {
     keep_traced();
     return;
   }
   pair_class = classify();
+  if (pair_class != SAME) check_pass_note_difference();
   track_mark = track_mark_now();
   track_report_entry();
 

@@ -315,6 +315,7 @@ void take_entry(FindRecord& rec, const FindRecord& from) {
   rec.wr_date = from.wr_date;
   rec.size = from.size;
   rec.mtime_ns = from.mtime_ns;
+  rec.shared = from.shared;
   std::memcpy(rec.name, from.name, sizeof rec.name);
   rec.left_out.clear();
   rec.error = 0;
@@ -548,7 +549,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
     std::string name = walk.name;
     bool erased_whole = !partner.found && erased_as_whole(name);
     // The next pair is read while this one is scanned.
-    dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
+    if (check_pass_reads_ahead()) dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
     descend(dir1, dir2, name, erased_whole);
   }
   if (!report_walk_error(side1, walk) || !run_options.both_directions) return;
@@ -603,6 +604,13 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   CopySignalsHeld signals_held;
   bool erased_whole = next_erased_whole;
   next_erased_whole = false;
+  // A pair whose verdict stands without a walk: only its descent is made.
+  bool leaf = false;
+  if (dir_pair_known_same(side1, side2, leaf)) {
+    OpenDirsGuard on_path(side1, side2);
+    if (run_options.subdirs && !leaf) scan_subdirectories(side1, side2, SideDir{}, SideDir{});
+    return;
+  }
   // Both directories are looked at before anything is offered or done: a pair
   // with a side that cannot be read is left alone as a whole.
   SideDir dir1 = probe_directory(side1);
@@ -614,6 +622,8 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
     return;
   }
   std::optional<WaitingGuard> waiting;
+  // A directory made now is filled by this run: a walk checks it best.
+  bool both_there = dir1.state == DirState::present && dir2.state == DirState::present;
   if (!check_pass && erased_whole) {
     bool side1_missing = dir1.state == DirState::missing;
     waiting.emplace(side1_missing ? side1 : side2, side1_missing ? dir1 : dir2, side1_missing);
@@ -629,7 +639,10 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
+  CheckPassPair recorded = check_pass_pair_begin(
+      side1, side2, both_there && dir1.left_out.empty() && dir2.left_out.empty());
   bool walked = walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1);
+  check_pass_pair_end(recorded, walked, side1, side2);
   if (walked) {
     track_report_dir_done();
     if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);

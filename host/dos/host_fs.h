@@ -98,6 +98,9 @@ struct EntryInfo {
   std::uint64_t size = 0;
   std::int64_t mtime_ns = 0;  // the host's last-write time
   bool dir_link = false;      // a link to a directory
+  // A link, or a file of more than one name: it may change through a path
+  // that leads elsewhere than its directory.
+  bool shared = false;
 };
 // Reads the entry at `host_path` afresh; `name` decides the hidden bit. False
 // with errno when the entry cannot be read (ENOENT: it does not exist). With `dir` (the directory
