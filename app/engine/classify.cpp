@@ -88,9 +88,11 @@ void append_column(std::string& line, const PathSpec& side, const FindRecord& re
 }  // namespace
 
 void handle_entry(PathSpec& side1, PathSpec& side2) {
+  check_pass_note_entry();
   if (have1 && !take_entry(search1, side1, stamp1)) return;
   if (have2 && !take_entry(search2, side2, stamp2)) return;
   pair_class = classify();
+  if (pair_class != SAME) check_pass_note_difference();
 
   const RunOptions& o = run_options;
   if (check_pass) {

@@ -47,6 +47,45 @@ extern EntryStamp stamp2;
 // and, with /s, descends into the subdirectories.
 void scan_directories(PathSpec& side1, PathSpec& side2);
 
+// ---------------------------------------------------------------------------
+// The checking pass after an action pass reads again only what may have
+// changed since the action pass saw it (see check_pass.cpp).
+// A run with a checking pass begins, and ends.
+void check_pass_prepare();
+void check_pass_finish();
+// The action pass's scan of a pair of directories: begun before the pair's
+// names are walked (it sets `differs` aside), ended after, `walked` when both
+// walks ended without an error. The pair is recorded when nothing in it was
+// left alone; `differs` then holds again what it held before, and the pair's.
+struct CheckPassPair {
+  bool on = false;
+  std::uint16_t differs_before = 0;
+};
+CheckPassPair check_pass_pair_begin(const PathSpec& side1, const PathSpec& side2, bool plain);
+void check_pass_pair_end(const CheckPassPair& pair, bool walked, const PathSpec& side1,
+                         const PathSpec& side2);
+// Called by handle_entry for the name in hand: before its classification (a
+// subdirectory is seen), and after it in the action pass when the two sides
+// were not the same (the name is looked at again by the checking pass).
+void check_pass_note_entry();
+void check_pass_note_difference();
+// In a checking pass: true when the pair's verdict is known without a walk of
+// its names: the action pass recorded it, both directories are the ones it
+// read and the kernel reported every change to them since; the names that
+// changed and those that differed then are looked at again and handed to
+// handle_entry. `leaf` is set when neither directory holds a subdirectory.
+bool dir_pair_known_same(PathSpec& side1, PathSpec& side2, bool& leaf);
+// Whether the scan reads the next pairs of directories ahead: not in a
+// checking pass that passes over pairs (what is read ahead is never used).
+bool check_pass_reads_ahead();
+// How many pairs checking passes passed over so far (tests).
+std::uint64_t check_pass_known_pairs();
+// Test seam: called between the action pass and the checking pass.
+struct RunSeams {
+  void (*between_passes)() = nullptr;
+};
+extern RunSeams run_seams;
+
 // A walk of the other side's directory kept in step with a walk of this side,
 // for pairing names by merging: both give names in byte order.
 struct PairingWalk {

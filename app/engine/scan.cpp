@@ -502,7 +502,7 @@ void scan_subdirectories(PathSpec& side1, PathSpec& side2, const SideDir& dir1,
     std::string dir1 = side1.entry;
     std::string dir2 = side2.entry;
     // The next pair is read while this one is scanned.
-    dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
+    if (check_pass_reads_ahead()) dos_read_ahead_next_dir(walk, side2.drive + side2.dir);
     descend(dir1, dir2);
   }
   if (!report_walk_error(side1, walk) || !run_options.both_directions) return;
@@ -541,6 +541,13 @@ struct CopySignalsHeld {
 
 void scan_directories(PathSpec& side1, PathSpec& side2) {
   CopySignalsHeld signals_held;
+  // A pair whose verdict stands without a walk: only its descent is made.
+  bool leaf = false;
+  if (dir_pair_known_same(side1, side2, leaf)) {
+    OpenDirsGuard on_path(side1, side2);
+    if (run_options.subdirs && !leaf) scan_subdirectories(side1, side2, SideDir{}, SideDir{});
+    return;
+  }
   // Both directories are looked at before anything is offered or done: a pair
   // with a side that cannot be read is left alone as a whole.
   SideDir dir1 = probe_directory(side1);
@@ -563,7 +570,10 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
   OpenDirsGuard on_path(side1, side2);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
-  if (walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1) && run_options.subdirs)
-    scan_subdirectories(side1, side2, dir1, dir2);
+  CheckPassPair recorded =
+      check_pass_pair_begin(side1, side2, dir1.left_out.empty() && dir2.left_out.empty());
+  bool walked = walk_side1(side1, side2, dir2) && walk_side2(side1, side2, dir1);
+  check_pass_pair_end(recorded, walked, side1, side2);
+  if (walked && run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
   copy_pool_settle();
 }

@@ -88,11 +88,14 @@ void run_driver() {
     return;
   }
 
+  check_pass_prepare();
   scan_pass(0);
   if (o.quiet) return;
+  if (run_seams.between_passes != nullptr) run_seams.between_passes();
 
   show("\nChecking result ...\n");
   scan_pass(1);
+  check_pass_finish();
   show(differs ? "Some file(s) specified are still different\n"
                : "File(s) specified are now the same\n");
 }

@@ -5,11 +5,14 @@ M new files (`/s /y`), with rsync for reference; medians of --runs runs
 taken in turn, on a warm cache.
 
 Usage: bench_builds.py BUILD [BUILD...] [--files N] [--copy-files M] [--runs R] [--users]
+                      [--cores K] [--two-way-only]
 
 With --users the compare runs on bench_users' user-shaped pair of trees (long
 names with blanks and dots, uneven folders, 1 % newer on each side) instead of
 bench_sync's, and a two-way run (`/s /y`) of those trees follows, each run on
-fresh copies.
+fresh copies, then a run of `/s /y` on the two trees once they are the same
+(nothing to do but the scan and the checking pass). --two-way-only runs these
+two alone; --cores K runs every program under `taskset -c 0-(K-1)`.
 """
 
 import argparse
@@ -23,12 +26,20 @@ from bench_sync import change_some, make_tree, remove_tree, timed_side_by_side  
 from bench_users import KeptPair  # noqa: E402
 
 
-def two_way(keldars, work, env, args):
+def two_way(keldars, work, env, args, pin):
     a, b = os.path.join(work, "A"), os.path.join(work, "B")
     kept = KeptPair(a, b)
-    cmds = {k: [p, "A", "B", "/s", "/y"] for k, p in keldars.items()}
+    cmds = {k: pin + [p, "A", "B", "/s", "/y"] for k, p in keldars.items()}
     t = timed_side_by_side(cmds, work, env, args.runs, kept.reset)
     print("two-way %d + %d files /s /y, user-shaped trees (median of %d):"
+          % (args.files, args.files, args.runs))
+    for k, v in t.items():
+        print("  %-40s %.3f s" % (k, v))
+    # Once the trees are the same, a run has nothing to do but look.
+    subprocess.run(cmds[next(iter(cmds))], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    t = timed_side_by_side(cmds, work, env, args.runs)
+    print("no-op %d + %d files /s /y, the trees the same (median of %d):"
           % (args.files, args.files, args.runs))
     for k, v in t.items():
         print("  %-40s %.3f s" % (k, v))
@@ -43,7 +54,13 @@ def main():
     ap.add_argument("--copy-files", type=int, default=10000)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--users", action="store_true", help="compare on the user-shaped trees")
+    ap.add_argument("--cores", type=int, help="run every program on processors 0..K-1")
+    ap.add_argument("--two-way-only", action="store_true",
+                    help="only the two-way and no-op runs on the user-shaped trees")
     args = ap.parse_args()
+    pin = ["taskset", "-c", "0-%d" % (args.cores - 1)] if args.cores else []
+    if args.two_way_only:
+        args.users = True
     keldars = {b: os.path.abspath(os.path.join(b, "keldar")) for b in args.builds}
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-builds-"))
     env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
@@ -53,13 +70,16 @@ def main():
         if args.users:
             from bench_users import pair_of_trees  # noqa: E402
             pair_of_trees(work, args.files)
+        if args.two_way_only:
+            two_way(keldars, work, env, args, pin)
+            return
         else:
             a, b = os.path.join(work, "A"), os.path.join(work, "B")
             make_tree(a, args.files)
             subprocess.run(["cp", "-a", a, b], check=True)
             change_some(b, args.files)
-        cmds = {k: [p, "A", "B", "/i", "/s"] for k, p in keldars.items()}
-        cmds["rsync -n -a"] = ["rsync", "-n", "-a", "A/", "B/"]
+        cmds = {k: pin + [p, "A", "B", "/i", "/s"] for k, p in keldars.items()}
+        cmds["rsync -n -a"] = pin + ["rsync", "-n", "-a", "A/", "B/"]
         t = timed_side_by_side(cmds, work, env, args.runs)
         print("compare %d + %d files /i /s%s (median of %d):"
               % (args.files, args.files, ", user-shaped trees" if args.users else "", args.runs))
@@ -67,7 +87,7 @@ def main():
             print("  %-40s %.3f s" % (k, v))
 
         if args.users:
-            two_way(keldars, work, env, args)
+            two_way(keldars, work, env, args, pin)
 
         src, dst = os.path.join(work, "SRC"), os.path.join(work, "DST")
         make_tree(src, args.copy_files)
@@ -76,8 +96,8 @@ def main():
             remove_tree(dst)
             os.makedirs(dst)
 
-        cmds = {k: [p, "SRC", "DST", "/s", "/y"] for k, p in keldars.items()}
-        cmds["rsync -a"] = ["rsync", "-a", "SRC/", "DST/"]
+        cmds = {k: pin + [p, "SRC", "DST", "/s", "/y"] for k, p in keldars.items()}
+        cmds["rsync -a"] = pin + ["rsync", "-a", "SRC/", "DST/"]
         t = timed_side_by_side(cmds, work, env, args.runs, empty_dst)
         print("copy %d new files /s /y (median of %d):" % (args.copy_files, args.runs))
         for k, v in t.items():

@@ -952,6 +952,13 @@ void dir_index_clear() {
   forget_anchors(c);
 }
 
+bool dir_index_fd_reports_changes(int fd) {
+  IndexCache& c = current_cache();
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  return reports_every_change(c, std::string(), st.st_dev, fd);
+}
+
 std::uint64_t dir_index_reads() {
   return cache().reads;
 }

@@ -232,6 +232,10 @@ std::uint32_t dir_index_watch_events();
 // passing each to `each` in order.
 void dir_index_each_event(int fd, const std::function<void(const inotify_event&)>& each);
 
+// True when the file system of the directory open as `fd` reports every
+// change to this kernel (see dir_index_treat_all_as_unreported).
+bool dir_index_fd_reports_changes(int fd);
+
 // Forgets every index and every watched way to a drive root.
 void dir_index_clear();
 

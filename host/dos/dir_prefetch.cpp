@@ -19,6 +19,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "host/dos/change_journal.h"
 #include "host/dos/worker_threads.h"
 
 namespace {
@@ -155,6 +156,8 @@ void read_directory(Prefetcher& p, const Request& r) {
     if (dir->watch < 0) return;
     p.live.insert(dir->watch);
   }
+  // What changes from now on is the change journal's to report as well.
+  change_journal_follow_fd(fd, st.st_dev, st.st_ino);
   int listing = dup(fd);
   DIR* stream = listing >= 0 ? fdopendir(listing) : nullptr;
   if (!stream && listing >= 0) close(listing);

@@ -138,6 +138,30 @@ void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir)
 std::uint64_t dos_search_step();
 
 // ---------------------------------------------------------------------------
+// The change journal: which names of a directory changed between two looks,
+// told without reading the directory again, where the kernel reports every
+// change of its file system (see change_journal.cpp for what it trusts).
+struct DosChangeMark {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  int watch = -1;
+  std::uint64_t era = 0;
+};
+// Begins (anew) and ends following directories; ending forgets every mark.
+void dos_change_journal_start();
+void dos_change_journal_stop();
+// Follows the directory the DOS path `dos_dir` leads to from now on: to be
+// called before its entries are read. False when its changes cannot all be
+// seen (the journal is off, the file system does not report every change to
+// this kernel, no watch could be set).
+bool dos_change_follow(std::string_view dos_dir, DosChangeMark& mark);
+// The names that changed in the directory of `mark` since it was followed, in
+// no order: made, removed, renamed, written, their times or attributes set.
+// False when that cannot be told (events lost, too many changed, the
+// directory itself removed, moved or changed): it must be read again.
+bool dos_changed_names(const DosChangeMark& mark, std::vector<std::string>& names);
+
+// ---------------------------------------------------------------------------
 // Paths.
 constexpr std::size_t DOS_MAX_PATH = 259;
 

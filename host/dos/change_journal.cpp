@@ -1,0 +1,174 @@
+// The change journal: an inotify queue of its own with a watch on each
+// directory a run's action pass reads, set before its entries are read, so
+// that the checking pass can tell which names changed since then without
+// reading the directory again. Each directory keeps the names events came
+// for; it is given up (and read again by the checking pass) when the kernel
+// cannot say: a lost event, the queue overflowed, the directory itself
+// removed, renamed or its attributes changed, or too many names changed.
+//
+// What this trusts is what the kernel reports through a watch on a directory:
+// names made, removed or renamed in it, entries written or truncated through
+// it, their times, modes and extended attributes set through it. It does not
+// see a file written through a shared writable mapping (its time moves
+// without an event) nor one written or changed through a hard link in
+// another directory: the action pass and the checking pass are taken to be
+// what they are on a tree whose files are not changed so while it runs.
+#include "host/dos/change_journal.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host/dos/dir_index.h"
+#include "host/dos/dos.h"
+#include "host/dos/host_fs.h"
+
+namespace {
+
+constexpr std::uint32_t JOURNAL_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                         IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
+                                         IN_ONLYDIR;
+// Names kept per directory: beyond them the directory is read again, which
+// costs less than a look at each name.
+constexpr std::size_t MAX_CHANGED = 512;
+
+struct Followed {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  bool lost = false;  // the account has gaps: nothing about the directory is known
+  std::unordered_set<std::string> changed;
+};
+
+struct Journal {
+  std::mutex lock;
+  std::atomic<bool> on{false};
+  bool broken = false;  // a watch a worker needed could not be set
+  int queue = -1;
+  std::uint64_t era = 0;  // moves with every start: older marks mean nothing
+  std::unordered_map<int, Followed> by_watch;
+};
+
+// Never destroyed: a worker may still use it while the program ends.
+Journal& journal() {
+  static Journal* j = new Journal;
+  return *j;
+}
+
+void give_up(Journal& j, int watch, Followed& f) {
+  if (f.lost) return;
+  f.lost = true;
+  f.changed.clear();
+  // Its events would only cost time now.
+  inotify_rm_watch(j.queue, watch);
+}
+
+// Applies the queued events (under the lock).
+void take_events(Journal& j) {
+  if (j.queue < 0) return;
+  dir_index_each_event(j.queue, [&](const inotify_event& ev) {
+    if (ev.mask & IN_Q_OVERFLOW) {
+      for (auto& [watch, f] : j.by_watch) give_up(j, watch, f);
+      return;
+    }
+    auto it = j.by_watch.find(ev.wd);
+    if (it == j.by_watch.end() || it->second.lost) return;
+    Followed& f = it->second;
+    // The directory itself: gone, moved, its attributes set, or unmounted.
+    if (ev.len == 0 || (ev.mask & (IN_IGNORED | IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF))) {
+      give_up(j, ev.wd, f);
+      return;
+    }
+    f.changed.emplace(ev.name);
+    if (f.changed.size() > MAX_CHANGED) give_up(j, ev.wd, f);
+  });
+}
+
+// Sets the watch on the directory open as `fd` (under the lock); -1 when it
+// cannot be set.
+int watch_fd(Journal& j, int fd, std::uint64_t dev, std::uint64_t ino) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int watch = inotify_add_watch(j.queue, path.c_str(), JOURNAL_EVENTS);
+  if (watch < 0) return -1;
+  auto [it, made] = j.by_watch.try_emplace(watch);
+  if (made) {
+    it->second.dev = dev;
+    it->second.ino = ino;
+  } else if (it->second.dev != dev || it->second.ino != ino) {
+    it->second.lost = true;
+  }
+  return watch;
+}
+
+}  // namespace
+
+void change_journal_follow_fd(int fd, unsigned long long dev, unsigned long long ino) {
+  Journal& j = journal();
+  if (!j.on.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> hold(j.lock);
+  if (!j.on.load(std::memory_order_relaxed) || j.broken) return;
+  if (watch_fd(j, fd, dev, ino) < 0) j.broken = true;
+}
+
+void dos_change_journal_start() {
+  dos_change_journal_stop();
+  Journal& j = journal();
+  {
+    std::lock_guard<std::mutex> hold(j.lock);
+    j.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (j.queue < 0) return;
+    ++j.era;
+    j.broken = false;
+    j.on.store(true, std::memory_order_release);
+  }
+  // Entries read ahead before now were read under no watch of the journal.
+  dir_index_own_change();
+}
+
+void dos_change_journal_stop() {
+  Journal& j = journal();
+  std::lock_guard<std::mutex> hold(j.lock);
+  j.on.store(false, std::memory_order_release);
+  if (j.queue >= 0) close(j.queue);  // every watch goes with it
+  j.queue = -1;
+  j.by_watch.clear();
+}
+
+bool dos_change_follow(std::string_view dos_dir, DosChangeMark& mark) {
+  mark = DosChangeMark{};
+  Journal& j = journal();
+  if (!j.on.load(std::memory_order_acquire)) return false;
+  std::string full, host;
+  const DirNames* names = nullptr;
+  std::shared_ptr<HeldDir> held;
+  DirMark self;
+  if (!dos_full_path(dos_dir, full) || !resolve_dos_dir(full, host, names, &held, nullptr, &self))
+    return false;
+  LookDir look(host, held);
+  if (look.fd < 0 || !dir_index_fd_reports_changes(look.fd)) return false;
+  std::lock_guard<std::mutex> hold(j.lock);
+  if (j.broken) return false;
+  take_events(j);
+  int watch = watch_fd(j, look.fd, self.dev, self.ino);
+  if (watch < 0 || j.by_watch[watch].lost) return false;
+  mark = DosChangeMark{self.dev, self.ino, watch, j.era};
+  return true;
+}
+
+bool dos_changed_names(const DosChangeMark& mark, std::vector<std::string>& names) {
+  names.clear();
+  Journal& j = journal();
+  std::lock_guard<std::mutex> hold(j.lock);
+  if (!j.on.load(std::memory_order_relaxed) || j.broken || mark.era != j.era) return false;
+  take_events(j);
+  auto it = j.by_watch.find(mark.watch);
+  if (it == j.by_watch.end() || it->second.lost || it->second.dev != mark.dev ||
+      it->second.ino != mark.ino)
+    return false;
+  names.assign(it->second.changed.begin(), it->second.changed.end());
+  return true;
+}
