@@ -457,23 +457,28 @@ void take_changes(IndexCache& c) {
   if (fds[0].revents & POLLIN) apply_notifications(c);
 }
 
-// Reads the directory's names; `fd`, when not -1, is the directory opened for
-// reading (and is closed). False with errno when the directory could not be
-// read, also when the read failed part way.
-bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd) {
-  DIR* dir = fd >= 0 ? fdopendir(fd) : opendir(host_dir.c_str());
-  if (!dir) {
-    int saved = errno;
+// Closes a descriptor at the end of a scope unless it was handed on.
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
     if (fd >= 0) close(fd);
-    errno = saved;
-    return false;
   }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+// Reads the directory's names; `fd`, when not -1, is the directory opened for
+// reading (left open for the caller). False with errno when the directory
+// could not be read, also when the read failed part way.
+bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd) {
+  FdCloser own;
+  if (fd < 0) fd = own.fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
   d.generation = ++c.changes;
-  bool ok = dir_names_read(dir, d.names, d.count);
-  int saved = errno;
-  closedir(dir);
-  errno = saved;
-  return ok;
+  return dir_names_read(fd, d.names, d.count);
 }
 
 std::atomic<std::uint64_t> entry_epoch{1};
@@ -506,18 +511,6 @@ void note_failure(int* error, int err) {
   if (error) *error = (err == ENOENT || err == ENOTDIR) ? 0 : err;
 }
 
-// Closes a descriptor at the end of a scope unless it was handed on.
-struct FdCloser {
-  int fd = -1;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
-  int release() {
-    int f = fd;
-    fd = -1;
-    return f;
-  }
-};
 
 }  // namespace
 
@@ -606,7 +599,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
     d.generation = ++c.changes;
     dir_prefetch_keep_entries(std::move(prepared), d.generation);
   } else {
-    ok = read_names(c, host_dir, d, guarded.release());
+    ok = read_names(c, host_dir, d, guarded.fd);
   }
   int read_errno = errno;
   ++c.reads;
@@ -626,30 +619,29 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   return &d.names;
 }
 
-bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count) {
+bool dir_names_read(int fd, DirNames& names, std::size_t& count) {
   names.by_fold.clear();
   names.order_valid = false;
   count = 0;
-  int failure = 0;
+  // Read straight from the descriptor: a directory stream would look at it
+  // (its kind, its flags) and set it again first.
+  alignas(dirent64) char buffer[32768];
   for (;;) {
-    errno = 0;
-    dirent* e = readdir(dir);
-    if (!e) {
-      failure = errno;
-      break;
+    ssize_t n = getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      // Names rarely share a folding: the group is made first, and the name
+      // joins the existing group when there is one.
+      auto [group, made] = names.by_fold.emplace(DirName{e->d_name, e->d_type});
+      if (!made) group->add(e->d_name, e->d_type);
+      ++count;
     }
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    // Names rarely share a folding: the group is made first, and the name
-    // joins the existing group when there is one.
-    auto [at, made] = names.by_fold.emplace(DirName{e->d_name, e->d_type});
-    if (!made) at->add(e->d_name, e->d_type);
-    ++count;
   }
-  if (failure != 0) {
-    errno = failure;
-    return false;
-  }
-  return true;
 }
 
 namespace {

@@ -223,9 +223,10 @@ struct DirIndexChange {
 // far as the queue has been applied); 0 otherwise.
 std::uint64_t dir_index_generation(const DirMark& mark);
 
-// The names of an open directory stream, as an index holds them (without "."
-// and ".."). False with errno when the read failed part way.
-bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count);
+// The names of a directory just opened for reading (`fd`, left open), as an
+// index holds them (without "." and ".."). False with errno when the read
+// failed part way.
+bool dir_names_read(int fd, DirNames& names, std::size_t& count);
 // The changes an index's watch follows.
 std::uint32_t dir_index_watch_events();
 // Reads every event queued on an inotify descriptor (opened non-blocking),
