@@ -511,7 +511,6 @@ void note_failure(int* error, int err) {
   if (error) *error = (err == ENOENT || err == ENOTDIR) ? 0 : err;
 }
 
-
 }  // namespace
 
 const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* error, int* opened) {

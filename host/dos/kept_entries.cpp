@@ -1,0 +1,134 @@
+// Entries of real directories kept for the lookups that follow their walk.
+#include "host/dos/kept_entries.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Enough for the directories of a deep descent on both sides; beyond it the
+// least recently used directory's entries go.
+constexpr std::size_t MAX_DIRS = 64;
+constexpr std::size_t MAX_ENTRIES = 16'384;
+
+struct Kept {
+  EntryInfo info;
+  EntryId id;
+  std::uint64_t own_generation = 0;  // the directory's own index when read
+};
+
+// Names found without a copy of their own being made.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>()(name);
+  }
+};
+
+struct KeptDir {
+  std::uint64_t generation = 0;  // the parent's index when the entries were read
+  std::uint64_t entry_epoch = 0;
+  std::uint64_t last_use = 0;
+  std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> entries;
+};
+
+struct DirKey {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  bool operator==(const DirKey&) const = default;
+};
+
+struct DirKeyHash {
+  std::size_t operator()(const DirKey& k) const { return k.ino * 1000003u ^ k.dev; }
+};
+
+struct KeptEntries {
+  std::unordered_map<DirKey, KeptDir, DirKeyHash> dirs;
+  std::size_t total = 0;
+  std::uint64_t tick = 0;
+};
+
+KeptEntries& kept() {
+  static KeptEntries k;
+  return k;
+}
+
+DirMark mark_of(const EntryId& id) {
+  DirMark mark;
+  mark.dev = id.dev;
+  mark.ino = id.ino;
+  return mark;
+}
+
+void forget(KeptEntries& k, std::unordered_map<DirKey, KeptDir, DirKeyHash>::iterator it) {
+  k.total -= it->second.entries.size();
+  k.dirs.erase(it);
+}
+
+void make_room(KeptEntries& k, const DirKey& keep) {
+  while (k.dirs.size() > 1 && (k.dirs.size() > MAX_DIRS || k.total > MAX_ENTRIES)) {
+    auto oldest = k.dirs.end();
+    for (auto it = k.dirs.begin(); it != k.dirs.end(); ++it)
+      if (!(it->first == keep) &&
+          (oldest == k.dirs.end() || it->second.last_use < oldest->second.last_use))
+        oldest = it;
+    if (oldest == k.dirs.end()) return;
+    forget(k, oldest);
+  }
+}
+
+}  // namespace
+
+void kept_entry_store(const DirMark& parent, std::string_view name, const EntryInfo& info,
+                      const EntryId& id) {
+  std::uint64_t generation = dir_index_generation(parent);
+  std::uint64_t own = dir_index_generation(mark_of(id));
+  if (generation == 0 || own == 0) return;
+  KeptEntries& k = kept();
+  DirKey key{parent.dev, parent.ino};
+  KeptDir& dir = k.dirs[key];
+  std::uint64_t epoch = dir_index_entry_epoch();
+  if (dir.generation != generation || dir.entry_epoch != epoch) {
+    k.total -= dir.entries.size();
+    dir.entries.clear();
+    dir.generation = generation;
+    dir.entry_epoch = epoch;
+  }
+  dir.last_use = ++k.tick;
+  auto [at, made] = dir.entries.insert_or_assign(std::string(name), Kept{info, id, own});
+  if (made) ++k.total;
+  make_room(k, key);
+}
+
+bool kept_entry_find(const DirMark& parent, std::string_view name, EntryInfo& info, EntryId* id) {
+  KeptEntries& k = kept();
+  if (k.dirs.empty()) return false;
+  auto it = k.dirs.find(DirKey{parent.dev, parent.ino});
+  if (it == k.dirs.end()) return false;
+  KeptDir& dir = it->second;
+  std::uint64_t generation = dir_index_generation(parent);
+  if (generation == 0 || dir.generation != generation ||
+      dir.entry_epoch != dir_index_entry_epoch()) {
+    forget(k, it);
+    return false;
+  }
+  auto found = dir.entries.find(name);
+  if (found == dir.entries.end()) return false;
+  const Kept& entry = found->second;
+  if (dir_index_generation(mark_of(entry.id)) != entry.own_generation) {
+    k.total -= 1;
+    dir.entries.erase(found);
+    return false;
+  }
+  dir.last_use = ++k.tick;
+  info = entry.info;
+  if (id) *id = entry.id;
+  return true;
+}
+
+void kept_entries_clear() {
+  KeptEntries& k = kept();
+  k.dirs.clear();
+  k.total = 0;
+}
