@@ -13,24 +13,23 @@ std::string dos_fold(std::string_view name) {
   return out;
 }
 
-bool dos_name_fits(std::string_view name) {
-  for (char ch : name) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) return false;
-    switch (c) {
-      case '\\':
-      case ':':
-      case '*':
-      case '?':
-      case '"':
-      case '<':
-      case '>':
-      case '|':
-        return false;
-      default:
-        break;
-    }
+namespace {
+
+// The bytes no DOS name holds: control characters, DEL and \ : * ? " < > |.
+struct BannedBytes {
+  bool banned[256] = {};
+  constexpr BannedBytes() {
+    for (int c = 0; c < 0x20; ++c) banned[c] = true;
+    for (unsigned char c : std::string_view("\x7f\\:*?\"<>|")) banned[c] = true;
   }
+};
+constexpr BannedBytes banned_bytes;
+
+}  // namespace
+
+bool dos_name_fits(std::string_view name) {
+  for (char ch : name)
+    if (banned_bytes.banned[static_cast<unsigned char>(ch)]) return false;
   if (name.empty()) return false;
   // DOS reads "FOO." and "FOO " as FOO: such a name would stand for another.
   if (name == "." || name == "..") return true;

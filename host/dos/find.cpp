@@ -340,6 +340,50 @@ bool advance(FindRecord& rec) {
   return false;
 }
 
+// What the walks of a directory chose from its names: the names a pattern
+// matches that a walk gives, and those it leaves out. The same while the
+// directory's names stay as they are (its index's generation, which moves
+// with every change to them, temporaries removed included), so that the
+// walks of a directory pair (its look, the pairing walks, the descent) go
+// through its names once. Only for directories notifications follow.
+struct WalkChoice {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::uint64_t generation = 0;
+  std::string pattern;
+  std::size_t longest = 0;
+  bool in_tree = false;
+  std::shared_ptr<WalkNames> matches;
+  std::vector<LeftOutName> left_out;
+};
+// Both sides of a pair, and a pair more.
+constexpr std::size_t KEPT_CHOICES = 4;
+WalkChoice kept_choices[KEPT_CHOICES];
+std::size_t next_choice = 0;
+
+const WalkChoice* chosen_before(const DirMark& self, std::uint64_t generation,
+                                std::string_view pattern, std::size_t longest, bool in_tree) {
+  for (const WalkChoice& c : kept_choices)
+    if (c.matches && c.generation == generation && c.dev == self.dev && c.ino == self.ino &&
+        c.longest == longest && c.in_tree == in_tree && c.pattern == pattern)
+      return &c;
+  return nullptr;
+}
+
+void keep_choice(const DirMark& self, std::uint64_t generation, std::string_view pattern,
+                 std::size_t longest, bool in_tree, const std::shared_ptr<WalkNames>& matches,
+                 const std::vector<LeftOutName>& left_out) {
+  WalkChoice& c = kept_choices[next_choice++ % KEPT_CHOICES];
+  c.dev = self.dev;
+  c.ino = self.ino;
+  c.generation = generation;
+  c.pattern.assign(pattern);
+  c.longest = longest;
+  c.in_tree = in_tree;
+  c.matches = matches;
+  c.left_out = left_out;
+}
+
 // Starts a search: the directory resolved, its matching names taken. False
 // when the pattern or its directory is unusable.
 // `now`: one name, as the file system has it at this moment (see dos_find_now).
@@ -423,7 +467,6 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     state->matches = std::make_shared<WalkNames>();
   else
     state->matches->clear();
-  WalkNames& matches = *state->matches;
   state->next = 0;
   const DriveEntry& drive = drive_table().drives[state->full_dir[0] - 'A' + 1];
   if (state->root && (attrib_mask & ATTR_VOLUME) && !drive.label.empty() &&
@@ -460,12 +503,20 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   // A temporary file that a copy killed outright left here is removed as the
   // run reads its trees, so that none outlives the next run.
   auto leftover_removed = [&](const DirName& entry) {
-    if (!state->in_tree || !may_be_leftover(entry.name.c_str())) return false;
+    // Their names begin with a dot: most names are passed at the first byte.
+    if (!state->in_tree || entry.name[0] != '.' || !may_be_leftover(entry.name.c_str()))
+      return false;
     const HeldDir* dir = nullptr;
     if (!entry_dir(*state, dir)) return false;
     return dir ? remove_if_leftover(dir->fd, entry.name.c_str())
                : remove_if_leftover(AT_FDCWD, host_join(host_dir, entry.name).c_str());
   };
+  // The names of a walk are kept for the next walks of the directory with the
+  // same pattern while its names stay as they are (below); a walk that
+  // gives none of them takes them too, for those that do.
+  std::uint64_t generation = wild && self.followed ? dir_index_generation(self) : 0;
+  bool take_matches = kind != SearchKind::left_out || generation != 0;
+  WalkNames& matches = *state->matches;
   // Takes the names of one case-folding that match.
   auto consider = [&](const DirNameGroup& group) {
     for (const DirName& entry : group) {
@@ -478,17 +529,23 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
         rec.left_out.push_back({entry.name, ONLY_CASE});
       } else if (directory_link(entry)) {
         rec.left_out.push_back({entry.name, DIRECTORY_LINK});
-      } else if (kind != SearchKind::left_out) {
+      } else if (take_matches) {
         matches.add(entry.name, entry.type);
       }
     }
   };
-  if (wild) {
+  const WalkChoice* chosen =
+      generation != 0 ? chosen_before(self, generation, last, longest, state->in_tree) : nullptr;
+  if (chosen) {
+    // Shared with the walks before: never changed, new storage for the next search.
+    state->matches = chosen->matches;
+    rec.left_out = chosen->left_out;
+  } else if (wild) {
     // Case-folded names match alike, so a group matches as a whole. "*.*"
     // matches every name.
     // Taken in byte order: the matches need no sorting of their own.
     bool every = last == "*.*";
-    if (kind != SearchKind::left_out) matches.names.reserve(names->by_fold.size());
+    if (take_matches) matches.names.reserve(names->by_fold.size());
     const auto& order = dir_names_in_order(*names);
     for (std::size_t i = 0; i < order.size(); ++i) {
       // The groups lie apart in memory, often last touched by another
@@ -500,6 +557,8 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     }
     std::sort(rec.left_out.begin(), rec.left_out.end(),
               [](const LeftOutName& a, const LeftOutName& b) { return a.name < b.name; });
+    if (generation != 0)
+      keep_choice(self, generation, last, longest, state->in_tree, state->matches, rec.left_out);
   } else if (last != "." && last != "..") {
     // "NOEXT." is the name NOEXT, as in DOS.
     if (last.find_first_not_of('.') != std::string_view::npos)
@@ -507,16 +566,17 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     // One name: a hash probe, whatever the directory's size.
     if (const DirNameGroup* found = dir_names_find(*names, last)) consider(*found);
   }
+  const WalkNames& given = *state->matches;
   // A walk of a held directory that gives entries with their attributes has
   // them read ahead, when there are enough to pay for the hand-over.
-  if (kind == SearchKind::entries && state->held && matches.size() >= READ_AHEAD_FROM &&
+  if (kind == SearchKind::entries && state->held && given.size() >= READ_AHEAD_FROM &&
       (state->ahead_generation = dir_index_generation(self)) != 0) {
     auto read = dir_prefetch_entries(self.dev, self.ino, state->ahead_generation);
     state->ahead = read_ahead_start(state->held, state->host_dir, state->matches, read.get());
   }
   // One name of a directory whose entries are being looked ahead.
-  if (kind == SearchKind::entries && !wild && matches.size() == 1 && state->held) {
-    std::size_t at = looked_ahead(self, state->held.get(), matches.name(0));
+  if (kind == SearchKind::entries && !wild && given.size() == 1 && state->held) {
+    std::size_t at = looked_ahead(self, state->held.get(), given.name(0));
     if (at != SIZE_MAX) {
       state->ahead = look_ahead().ahead;
       state->ahead_at = at;

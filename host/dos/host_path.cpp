@@ -244,9 +244,9 @@ const DirNames* resolve_components(char drive, const std::vector<std::string_vie
   return translate_dir(key, root, parts, count, host, held, error, self);
 }
 
-// The last directory resolve_dos_dir found, for the lookups of one name after
-// another in one directory while a walk is open: given again while the
-// indexes stand as they stood then.
+// The last directories resolve_dos_dir found, for the lookups of one name
+// after another in the directories of a pair while walks are open: given
+// again while the indexes stand as they stood then.
 struct ResolvedDir {
   std::string full_dir;
   std::string host;
@@ -255,7 +255,9 @@ struct ResolvedDir {
   DirMark self;
   DirIndexStamp stamp;
 };
-ResolvedDir last_resolved;
+constexpr std::size_t KEPT_RESOLVED = 4;
+ResolvedDir last_resolved[KEPT_RESOLVED];
+std::size_t next_resolved = 0;
 
 }  // namespace
 
@@ -265,16 +267,16 @@ bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const Dir
   if (held) held->reset();
   if (error) *error = 0;
   if (full_dir.size() < 3 || !dos_drive_mapped(full_dir[0] - 'A' + 1)) return false;
-  ResolvedDir& last = last_resolved;
   DirIndexStamp now = dir_index_stamp();
-  if (now.valid && last.names && last.stamp == now && last.full_dir == full_dir) {
-    host_dir = last.host;
-    names = last.names;
-    if (held) *held = last.held;
-    if (self) *self = last.self;
-    return true;
-  }
-  last.names = nullptr;
+  if (now.valid)
+    for (const ResolvedDir& last : last_resolved)
+      if (last.names && last.stamp == now && last.full_dir == full_dir) {
+        host_dir = last.host;
+        names = last.names;
+        if (held) *held = last.held;
+        if (self) *self = last.self;
+        return true;
+      }
   std::vector<std::string_view> parts;
   if (!split_components(full_dir, parts)) return false;
   std::shared_ptr<HeldDir> held_now;
@@ -289,6 +291,7 @@ bool resolve_dos_dir(std::string_view full_dir, std::string& host_dir, const Dir
   // would rely on the indexes alone (no look at the directory of its own).
   now = dir_index_stamp();
   if (names && now.valid && held_now) {
+    ResolvedDir& last = last_resolved[next_resolved++ % KEPT_RESOLVED];
     last.full_dir.assign(full_dir);
     last.host = host_dir;
     last.names = names;
@@ -321,7 +324,7 @@ bool held_dir_current(HeldDir& dir) {
 }
 
 void dos_translations_clear() {
-  last_resolved = ResolvedDir{};
+  for (ResolvedDir& last : last_resolved) last = ResolvedDir{};
   translations().clear();
   for (auto& h : held_ring) h.reset();
 }
