@@ -131,10 +131,12 @@ void check_pass_note_entry() {
   if (!active.on) return;
   if ((have1 && entered_subdir(search1)) || (have2 && entered_subdir(search2)))
     active.record.leaf = false;
+  // A change made to it elsewhere would not be reported in its directory.
+  if ((have1 && search1.shared) || (have2 && search2.shared)) check_pass_note_difference();
 }
 
 void check_pass_note_difference() {
-  if (!active.on || check_pass) return;
+  if (!active.on) return;
   if (active.record.noted.size() >= MAX_NOTED) {
     active.overflow = true;
     return;

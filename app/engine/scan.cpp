@@ -311,6 +311,7 @@ void take_entry(FindRecord& rec, const FindRecord& from) {
   rec.wr_date = from.wr_date;
   rec.size = from.size;
   rec.mtime_ns = from.mtime_ns;
+  rec.shared = from.shared;
   std::memcpy(rec.name, from.name, sizeof rec.name);
   rec.left_out.clear();
   rec.error = 0;

@@ -10,9 +10,10 @@
 // names made, removed or renamed in it, entries written or truncated through
 // it, their times, modes and extended attributes set through it. It does not
 // see a file written through a shared writable mapping (its time moves
-// without an event) nor one written or changed through a hard link in
-// another directory: the action pass and the checking pass are taken to be
-// what they are on a tree whose files are not changed so while it runs.
+// without an event), nor a change made through another name of a file in
+// another directory or to what a link leads to: the engine looks again at
+// every link and every file of more than one name; a file written through a
+// mapping while the run goes on is taken to be as the last event left it.
 #include "host/dos/change_journal.h"
 
 #include <sys/inotify.h>

@@ -943,6 +943,21 @@ void dir_index_clear() {
   forget_anchors(c);
 }
 
+bool dir_index_identity(const std::string& host_dir, std::uint64_t& dev, std::uint64_t& ino) {
+  struct stat st {};
+  if (below_tree_root(host_dir)) {
+    FdCloser guarded;
+    guarded.fd = open_dir_guarded(host_dir, O_PATH);
+    if (guarded.fd < 0 || fstat(guarded.fd, &st) != 0) return false;
+  } else if (stat(host_dir.c_str(), &st) != 0) {
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) return false;
+  dev = static_cast<std::uint64_t>(st.st_dev);
+  ino = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 bool dir_index_fd_reports_changes(int fd) {
   IndexCache& c = current_cache();
   struct stat st {};

@@ -233,6 +233,10 @@ std::uint32_t dir_index_watch_events();
 // passing each to `each` in order.
 void dir_index_each_event(int fd, const std::function<void(const inotify_event&)>& each);
 
+// The identity of the host directory, reached as dir_index_get reaches it,
+// without its names being read. False when it is not a directory there.
+bool dir_index_identity(const std::string& host_dir, std::uint64_t& dev, std::uint64_t& ino);
+
 // True when the file system of the directory open as `fd` reports every
 // change to this kernel (see dir_index_treat_all_as_unreported).
 bool dir_index_fd_reports_changes(int fd);

@@ -73,6 +73,9 @@ struct FindRecord {
   // The entry's last-write time on the host, in nanoseconds since the epoch
   // (the DOS words above clamp it to 1980-2107 and two-second steps).
   std::int64_t mtime_ns = 0;
+  // A link, or a file of more than one name: what it holds may change through
+  // another directory.
+  bool shared = false;
   std::shared_ptr<FindState> state;
 };
 

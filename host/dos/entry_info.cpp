@@ -119,6 +119,7 @@ bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& 
   out.stamp = dos_stamp_from_time(st.st_mtime);
   out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   out.dir_link = S_ISLNK(link.st_mode) && !broken && S_ISDIR(st.st_mode);
+  out.shared = S_ISLNK(link.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
   if (id)
     *id = EntryId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return true;

@@ -128,6 +128,7 @@ void fill(FindRecord& rec, std::string_view name, const EntryInfo& info) {
   rec.wr_date = info.stamp.date;
   rec.size = info.size;
   rec.mtime_ns = info.mtime_ns;
+  rec.shared = info.shared;
   std::size_t n = std::min(name.size(), sizeof rec.name - 1);
   std::memcpy(rec.name, name.data(), n);
   rec.name[n] = '\0';

@@ -98,6 +98,9 @@ struct EntryInfo {
   std::uint64_t size = 0;
   std::int64_t mtime_ns = 0;  // the host's last-write time
   bool dir_link = false;      // a link to a directory
+  // A link, or a file of more than one name: it may change through a path
+  // that leads elsewhere than its directory.
+  bool shared = false;
 };
 // What an entry is on the host: its device and inode.
 struct EntryId {

@@ -410,8 +410,10 @@ namespace {
 
 using DirIdentity = DosDirId;
 
-// The identity of the directory a DOS path names. Its index tells it, kept
-// current as every lookup's is; a directory whose names cannot be read is
+// The identity of the directory a DOS path names: its host name from its
+// parent's index, kept current as every lookup's is, and a look at it (its
+// own names are not read for it). A root, or a directory that cannot be
+// found so, is told by its own index; one whose names cannot be read is
 // looked at by its path.
 bool dir_identity(std::string_view dos_path, DirIdentity& id) {
   std::string full;
@@ -421,6 +423,11 @@ bool dir_identity(std::string_view dos_path, DirIdentity& id) {
   std::string host;
   DirMark self;
   int error = 0;
+  if (!parts.empty()) {
+    const DirNames* above = resolve_components(full[0], parts, parts.size() - 1, host);
+    const DirName* found = above ? dir_names_resolve(*above, parts.back()) : nullptr;
+    if (found && dir_index_identity(host_join(host, found->name), id.dev, id.ino)) return true;
+  }
   if (resolve_components(full[0], parts, parts.size(), host, nullptr, &error, &self)) {
     id = DirIdentity{self.dev, self.ino};
     return true;

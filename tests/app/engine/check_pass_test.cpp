@@ -79,6 +79,8 @@ const Change CHANGES[] = {
     {"a new subdirectory in a directory that had none",
      [](const std::string& r) { must(mkdir((r + "/B/y/deep/sub").c_str(), 0755) == 0, "mkdir"); },
      true, 4},
+    {"a file changed through its second name, in another directory",
+     [](const std::string& r) { set_time(r + "/elsewhere/f07", BASE - 3600); }, true, 4},
     {"two directories swapped",
      [](const std::string& r) {
        must(rename((r + "/B/x").c_str(), (r + "/B/t").c_str()) == 0 &&
@@ -127,6 +129,8 @@ class CheckPass : public DosFixture, public ::testing::WithParamInterface<Store>
       }
     }
     set_time(host("A/x/f01"), BASE + 7200);
+    make_dir("elsewhere");
+    ASSERT_EQ(link(host("A/y/f07").c_str(), host("elsewhere/f07").c_str()), 0);
     run_seams.between_passes = change_between_passes;
   }
 
