@@ -787,6 +787,11 @@ std::uint64_t dir_index_path_epoch() {
   return c.path_epoch;
 }
 
+std::uint64_t dir_index_known_path_epoch() {
+  IndexCache& c = current_cache();
+  return c.notify_fd < 0 || c.mounts_fd < 0 ? NO_PATH_EPOCH : c.path_epoch;
+}
+
 bool dir_index_watch_way_to(const std::string& root) {
   IndexCache& c = current_cache();
   if (c.notify_fd < 0 || c.mounts_fd < 0 || !c.notifications) return false;

@@ -121,6 +121,8 @@ std::string dir_index_resolve(const std::string& host_dir, std::string_view name
 // indexes (mounts, and renames on the way to a watched drive root; see
 // dir_index_watch_way_to). UINT64_MAX when they cannot be seen.
 std::uint64_t dir_index_path_epoch();
+// The path epoch as the queues were last applied (no look at them).
+std::uint64_t dir_index_known_path_epoch();
 // Watches the directories above a drive root (from "/" down), so that a
 // change on the way to it moves the path epoch. False when it cannot.
 bool dir_index_watch_way_to(const std::string& root);

@@ -15,7 +15,9 @@ constexpr std::size_t MAX_ENTRIES = 16'384;
 struct Kept {
   EntryInfo info;
   EntryId id;
-  std::uint64_t own_generation = 0;  // the directory's own index when read
+  // The directory's own index when read; 0 when it had none (only what the
+  // entry leads to is given then).
+  std::uint64_t own_generation = 0;
 };
 
 // Names found without a copy of their own being made.
@@ -29,6 +31,7 @@ struct NameHash {
 struct KeptDir {
   std::uint64_t generation = 0;  // the parent's index when the entries were read
   std::uint64_t entry_epoch = 0;
+  std::uint64_t path_epoch = 0;
   std::uint64_t last_use = 0;
   std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> entries;
 };
@@ -84,16 +87,18 @@ void kept_entry_store(const DirMark& parent, std::string_view name, const EntryI
                       const EntryId& id) {
   std::uint64_t generation = dir_index_generation(parent);
   std::uint64_t own = dir_index_generation(mark_of(id));
-  if (generation == 0 || own == 0) return;
+  if (generation == 0) return;
   KeptEntries& k = kept();
   DirKey key{parent.dev, parent.ino};
   KeptDir& dir = k.dirs[key];
   std::uint64_t epoch = dir_index_entry_epoch();
-  if (dir.generation != generation || dir.entry_epoch != epoch) {
+  std::uint64_t path_epoch = dir_index_known_path_epoch();
+  if (dir.generation != generation || dir.entry_epoch != epoch || dir.path_epoch != path_epoch) {
     k.total -= dir.entries.size();
     dir.entries.clear();
     dir.generation = generation;
     dir.entry_epoch = epoch;
+    dir.path_epoch = path_epoch;
   }
   dir.last_use = ++k.tick;
   auto [at, made] = dir.entries.insert_or_assign(std::string(name), Kept{info, id, own});
@@ -101,29 +106,45 @@ void kept_entry_store(const DirMark& parent, std::string_view name, const EntryI
   make_room(k, key);
 }
 
-bool kept_entry_find(const DirMark& parent, std::string_view name, EntryInfo& info, EntryId* id) {
+namespace {
+
+// The kept entry of `name` in `parent` while the parent's names and the
+// paths stand as they were when it was read; null otherwise.
+const Kept* standing(const DirMark& parent, std::string_view name) {
   KeptEntries& k = kept();
-  if (k.dirs.empty()) return false;
+  if (k.dirs.empty()) return nullptr;
   auto it = k.dirs.find(DirKey{parent.dev, parent.ino});
-  if (it == k.dirs.end()) return false;
+  if (it == k.dirs.end()) return nullptr;
   KeptDir& dir = it->second;
   std::uint64_t generation = dir_index_generation(parent);
   if (generation == 0 || dir.generation != generation ||
-      dir.entry_epoch != dir_index_entry_epoch()) {
+      dir.entry_epoch != dir_index_entry_epoch() ||
+      dir.path_epoch != dir_index_known_path_epoch()) {
     forget(k, it);
-    return false;
+    return nullptr;
   }
   auto found = dir.entries.find(name);
-  if (found == dir.entries.end()) return false;
-  const Kept& entry = found->second;
-  if (dir_index_generation(mark_of(entry.id)) != entry.own_generation) {
-    k.total -= 1;
-    dir.entries.erase(found);
-    return false;
-  }
+  if (found == dir.entries.end()) return nullptr;
   dir.last_use = ++k.tick;
-  info = entry.info;
-  if (id) *id = entry.id;
+  return &found->second;
+}
+
+}  // namespace
+
+bool kept_entry_find(const DirMark& parent, std::string_view name, EntryInfo& info, EntryId* id) {
+  const Kept* entry = standing(parent, name);
+  if (!entry || entry->own_generation == 0 ||
+      dir_index_generation(mark_of(entry->id)) != entry->own_generation)
+    return false;
+  info = entry->info;
+  if (id) *id = entry->id;
+  return true;
+}
+
+bool kept_entry_id(const DirMark& parent, std::string_view name, EntryId& id) {
+  const Kept* entry = standing(parent, name);
+  if (!entry) return false;
+  id = entry->id;
   return true;
 }
 

@@ -11,9 +11,9 @@
 #include "host/dos/host_fs.h"
 
 // Keeps the entry `name` of the directory `parent` (followed by
-// notifications), the real directory `id`, as just read. Kept only while the
-// directory itself is followed too, so that a change of its names (which
-// moves its times) is seen.
+// notifications), the real directory `id`, as just read. Its attributes are
+// given again only while the directory itself is followed too, so that a
+// change of its names (which moves its times) is seen.
 void kept_entry_store(const DirMark& parent, std::string_view name, const EntryInfo& info,
                       const EntryId& id);
 
@@ -22,6 +22,11 @@ void kept_entry_store(const DirMark& parent, std::string_view name, const EntryI
 // `id`, when given, receives the directory it is. False when none stands.
 bool kept_entry_find(const DirMark& parent, std::string_view name, EntryInfo& info,
                      EntryId* id = nullptr);
+
+// What the entry kept for `name` in `parent` leads to, while the parent's
+// names and the paths stand as they were (a directory keeps its identity
+// while no name leading to it changes). False when none stands.
+bool kept_entry_id(const DirMark& parent, std::string_view name, EntryId& id);
 
 // Forgets every kept entry.
 void kept_entries_clear();

@@ -61,6 +61,14 @@ TEST_F(DosKeptEntries, LookupsAfterAWalkReadNothingUntilSomethingMayHaveChangedT
        false, true},
       {"its mode changed, then a look at it now",
        [&] { in_other_process([&] { chmod(d.c_str(), 0755); }); }, true, false},
+      {"another directory renamed over it",
+       [&] {
+         in_other_process([&] {
+           mkdir((top + "/other").c_str(), 0755);
+           rename(d.c_str(), (top + "/old").c_str());
+           rename((top + "/other").c_str(), d.c_str());
+         });
+       }},
   };
   for (const Case& c : cases) {
     walk_both();
@@ -71,6 +79,12 @@ TEST_F(DosKeptEntries, LookupsAfterAWalkReadNothingUntilSomethingMayHaveChangedT
     EXPECT_EQ(reads_of("C:\\TOP\\D", rec, c.now), 1) << c.what;
     EXPECT_EQ((rec.attrib & ATTR_READONLY) != 0, c.readonly) << c.what;
     EXPECT_NE(rec.attrib & ATTR_DIRECTORY, 0) << c.what;
+    // What the path leads to now.
+    struct stat st {};
+    ASSERT_EQ(stat(d.c_str(), &st), 0);
+    DosDirId id;
+    ASSERT_TRUE(dos_directory_id("C:\\TOP\\D", id)) << c.what;
+    EXPECT_EQ(id.ino, static_cast<std::uint64_t>(st.st_ino)) << c.what;
   }
 }
 
