@@ -102,6 +102,10 @@ struct CachedDir {
   std::uint64_t last_use = 0;
   std::uint64_t generation = 0;  // unique across indexes: a new index never repeats one
   std::uint64_t fresh_step = 0;  // the step in which it was last brought up to date
+  // As the names were last read: the generation then, and the last-write
+  // time seen just before.
+  std::uint64_t read_generation = 0;
+  std::int64_t read_mtime = 0;
   std::size_t count = 0;
   DirNames names;
 };
@@ -611,6 +615,8 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
     return nullptr;
   }
   record_times(d, st, looked);
+  d.read_generation = d.generation;
+  d.read_mtime = d.mtime;
   d.last_use = ++c.tick;
   evict_to_fit(c, key);
   fill_mark(mark, key, d);
@@ -838,6 +844,16 @@ std::uint64_t dir_index_generation(const DirMark& mark) {
   auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
   if (it == c.dirs.end() || it->second.watch < 0 || it->second.events_lost) return 0;
   return it->second.generation;
+}
+
+bool dir_index_as_read(const DirMark& mark, std::int64_t& mtime_ns) {
+  IndexCache& c = current_cache();
+  auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
+  if (it == c.dirs.end() || it->second.watch < 0 || it->second.events_lost) return false;
+  const CachedDir& d = it->second;
+  if (d.generation != d.read_generation) return false;
+  mtime_ns = d.read_mtime;
+  return true;
 }
 
 const DirNames* dir_index_followed_names(const DirMark& mark) {

@@ -221,6 +221,11 @@ struct DirIndexChange {
   ChangeBy by;
 };
 
+// True while notifications follow the index a mark names and its names are
+// still as read; `mtime_ns` receives the directory's last-write time as seen
+// just before that read.
+bool dir_index_as_read(const DirMark& mark, std::int64_t& mtime_ns);
+
 // The generation of the index a mark names while notifications follow it (as
 // far as the queue has been applied); 0 otherwise.
 std::uint64_t dir_index_generation(const DirMark& mark);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 
@@ -105,6 +106,12 @@ constexpr std::size_t READ_AHEAD_FROM = 8;
 // The directories of a walk read ahead for a scan, with their namesakes: the
 // next two, so that the workers keep ahead of the scan.
 constexpr std::size_t NEXT_DIRS_AHEAD = 2;
+
+std::int64_t clock_now_ns() {
+  std::timespec t{};
+  std::timespec_get(&t, TIME_UTC);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 void set_error(FindRecord& rec, int err) {
   rec.error = err;
@@ -304,6 +311,7 @@ bool advance(FindRecord& rec) {
     // nothing may have changed it; never for a look at the file system now.
     bool keep = !s.fresh && s.held && dir == s.held.get() && type == DT_DIR;
     EntryId id;
+    std::int64_t read_at = 0;
     bool ok;
     if (keep && kept_entry_find(s.self, name, info)) {
       ok = true;
@@ -320,10 +328,11 @@ bool advance(FindRecord& rec) {
       // A name of the directory changed meanwhile: what was read ahead may
       // not be what is there now.
       s.stop_ahead();
+      if (keep) read_at = clock_now_ns();
       ok = read_entry(path, name, info, dir, keep ? &id : nullptr);
     }
     if (keep && ok && id.ino != 0 && (info.attrib & ATTR_DIRECTORY) && !info.dir_link)
-      kept_entry_store(s.self, name, info, id);
+      kept_entry_store(s.self, name, info, id, read_at);
     if (!ok) {
       // Removed meanwhile: passed over. Anything else: the directory cannot
       // be read as a whole, and the caller must learn it.

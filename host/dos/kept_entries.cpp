@@ -15,9 +15,11 @@ constexpr std::size_t MAX_ENTRIES = 16'384;
 struct Kept {
   EntryInfo info;
   EntryId id;
-  // The directory's own index when read; 0 when it had none (only what the
-  // entry leads to is given then).
+  // The directory's own index when read; 0 when it had none: its attributes
+  // are then given only once an index of it shows that its names are as
+  // they were (see settled).
   std::uint64_t own_generation = 0;
+  bool times_trusted = false;  // read clearly after its last change
 };
 
 // Names found without a copy of their own being made.
@@ -81,10 +83,33 @@ void make_room(KeptEntries& k, const DirKey& keep) {
   }
 }
 
+// A change of a directory's names sets its last-write time to the moment of
+// the change, as a coarse clock gives it: one that lags by a tick at most
+// (or, where times are kept in whole seconds, by two seconds).
+bool clearly_before(std::int64_t mtime_ns, std::int64_t read_at) {
+  constexpr std::int64_t FINE_MARGIN_NS = 20'000'000;
+  constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
+  bool coarse = mtime_ns % 1'000'000'000 == 0;
+  return mtime_ns + (coarse ? COARSE_MARGIN_NS : FINE_MARGIN_NS) < read_at;
+}
+
+// The directory of an entry read before it had an index: once an index of it
+// read later holds the names as read then, with the last-write time the entry
+// had (and that time lay clearly before the entry's read, so that any change
+// since would show as a new one), nothing changed its names in between.
+bool settled(Kept& entry) {
+  std::int64_t mtime = 0;
+  if (!entry.times_trusted || !dir_index_as_read(mark_of(entry.id), mtime) ||
+      mtime != entry.info.mtime_ns)
+    return false;
+  entry.own_generation = dir_index_generation(mark_of(entry.id));
+  return entry.own_generation != 0;
+}
+
 }  // namespace
 
 void kept_entry_store(const DirMark& parent, std::string_view name, const EntryInfo& info,
-                      const EntryId& id) {
+                      const EntryId& id, std::int64_t read_at) {
   std::uint64_t generation = dir_index_generation(parent);
   std::uint64_t own = dir_index_generation(mark_of(id));
   if (generation == 0) return;
@@ -101,7 +126,8 @@ void kept_entry_store(const DirMark& parent, std::string_view name, const EntryI
     dir.path_epoch = path_epoch;
   }
   dir.last_use = ++k.tick;
-  auto [at, made] = dir.entries.insert_or_assign(std::string(name), Kept{info, id, own});
+  auto [at, made] = dir.entries.insert_or_assign(
+      std::string(name), Kept{info, id, own, clearly_before(info.mtime_ns, read_at)});
   if (made) ++k.total;
   make_room(k, key);
 }
@@ -110,7 +136,7 @@ namespace {
 
 // The kept entry of `name` in `parent` while the parent's names and the
 // paths stand as they were when it was read; null otherwise.
-const Kept* standing(const DirMark& parent, std::string_view name) {
+Kept* standing(const DirMark& parent, std::string_view name) {
   KeptEntries& k = kept();
   if (k.dirs.empty()) return nullptr;
   auto it = k.dirs.find(DirKey{parent.dev, parent.ino});
@@ -132,8 +158,8 @@ const Kept* standing(const DirMark& parent, std::string_view name) {
 }  // namespace
 
 bool kept_entry_find(const DirMark& parent, std::string_view name, EntryInfo& info, EntryId* id) {
-  const Kept* entry = standing(parent, name);
-  if (!entry || entry->own_generation == 0 ||
+  Kept* entry = standing(parent, name);
+  if (!entry || (entry->own_generation == 0 && !settled(*entry)) ||
       dir_index_generation(mark_of(entry->id)) != entry->own_generation)
     return false;
   info = entry->info;

@@ -14,8 +14,9 @@
 // notifications), the real directory `id`, as just read. Its attributes are
 // given again only while the directory itself is followed too, so that a
 // change of its names (which moves its times) is seen.
+// `read_at`: the clock (CLOCK_REALTIME, ns) just before the entry was read.
 void kept_entry_store(const DirMark& parent, std::string_view name, const EntryInfo& info,
-                      const EntryId& id);
+                      const EntryId& id, std::int64_t read_at);
 
 // The entry kept for `name` in `parent`, while neither directory's names
 // have changed since and no key was read nor tree changed by this program;

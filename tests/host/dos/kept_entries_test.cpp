@@ -1,6 +1,7 @@
 // A subdirectory's entry as its parent's walk read it, given again to the
 // lookups that follow (each level of a scan looks at a subdirectory several
 // times), and read afresh whenever something may have changed it.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -85,6 +86,40 @@ TEST_F(DosKeptEntries, LookupsAfterAWalkReadNothingUntilSomethingMayHaveChangedT
     DosDirId id;
     ASSERT_TRUE(dos_directory_id("C:\\TOP\\D", id)) << c.what;
     EXPECT_EQ(id.ino, static_cast<std::uint64_t>(st.st_ino)) << c.what;
+  }
+}
+
+// Sets a directory's last-write time to `seconds` (another process).
+void age(const std::string& dir, std::int64_t seconds) {
+  in_other_process([&] {
+    timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, dir.c_str(), times, 0);
+  });
+}
+
+TEST_F(DosKeptEntries, AnEntryReadBeforeItsDirectoryHadAnIndexStandsWhileItsNamesAreAsThen) {
+  const std::string d = host("top/d");
+  struct Case {
+    const char* what;
+    bool name_made;  // between the read of the entry and that of its names
+    int reads;
+  };
+  const Case cases[] = {
+      {"nothing changed", false, 0},
+      {"a name made meanwhile", true, 1},
+  };
+  for (const Case& c : cases) {
+    dir_index_clear();
+    age(d, 915'000'000);
+    EXPECT_FALSE(names("C:\\TOP\\*.*").empty());
+    if (c.name_made) {
+      in_other_process([&] { std::fclose(std::fopen((d + "/made").c_str(), "w")); });
+      age(d, 916'000'000);
+    }
+    EXPECT_FALSE(names("C:\\TOP\\D\\*.*").empty());
+    FindRecord rec;
+    EXPECT_EQ(reads_of("C:\\TOP\\D", rec), c.reads) << c.what;
+    EXPECT_EQ(reads_of("C:\\TOP\\D\\.", rec), 0) << c.what << ": as read since";
   }
 }
 
