@@ -1,8 +1,8 @@
 // The checking pass after an action pass: whatever another process changes
 // between the two passes, its verdict is the one a full compare of the trees
-// gives: on a file system that reports its changes (where pairs nothing
-// touched are not walked again), on one taken for one that does not, and on
-// a FUSE mount (bindfs).
+// gives: on file systems that report their changes (the temporary directory's
+// and tmpfs, where pairs nothing touched are not walked again), on one taken
+// for one that does not, and on a FUSE mount (bindfs).
 #include <fcntl.h>
 #include <sys/xattr.h>
 
@@ -98,13 +98,25 @@ void change_between_passes() {
   in_other_process([] { current_change->apply(current_root); });
 }
 
-enum class Store { notified, unreported, fuse };
+enum class Store { notified, tmpfs, unreported, fuse };
+
+bool notified(Store store) {
+  return store == Store::notified || store == Store::tmpfs;
+}
 
 class CheckPass : public DosFixture, public ::testing::WithParamInterface<Store> {
  protected:
   std::string backing;  // what the FUSE mount at B shows
+  std::string saved_tmpdir_;
 
   void SetUp() override {
+    if (GetParam() == Store::tmpfs) {
+      struct stat st {};
+      if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /dev/shm";
+      const char* tmpdir = getenv("TMPDIR");
+      saved_tmpdir_ = tmpdir ? tmpdir : "";
+      setenv("TMPDIR", "/dev/shm", 1);
+    }
     DosFixture::SetUp();
     dir_index_treat_all_as_unreported(GetParam() == Store::unreported);
     if (GetParam() == Store::fuse) {
@@ -144,6 +156,12 @@ class CheckPass : public DosFixture, public ::testing::WithParamInterface<Store>
       ASSERT_EQ(std::system(unmount.c_str()), 0);
     }
     DosFixture::TearDown();
+    if (GetParam() == Store::tmpfs) {
+      if (saved_tmpdir_.empty())
+        unsetenv("TMPDIR");
+      else
+        setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
+    }
   }
 
   // The last line a run writes to standard output.
@@ -181,7 +199,7 @@ TEST_P(CheckPass, GivesTheVerdictOfAFullCompare) {
                                               : "File(s) specified are the same");
     EXPECT_EQ(verdict, change.still_different ? "Some file(s) specified are still different"
                                               : "File(s) specified are now the same");
-    EXPECT_EQ(known_now, GetParam() == Store::notified ? change.known : 0u);
+    EXPECT_EQ(known_now, notified(GetParam()) ? change.known : 0u);
   }
 }
 
@@ -203,7 +221,7 @@ TEST_P(CheckPass, SeesChangesInDirectoriesNoLongerKept) {
   };
   std::uint64_t known = check_pass_known_pairs();
   EXPECT_EQ(run({"C:\\A", "C:\\B", "/s", "/y"}), "Some file(s) specified are still different");
-  EXPECT_EQ(check_pass_known_pairs() - known, GetParam() == Store::notified ? 4u + MANY : 0u);
+  EXPECT_EQ(check_pass_known_pairs() - known, notified(GetParam()) ? 4u + MANY : 0u);
 }
 
 // A difference the action pass did not act on (under /c a file on one side
@@ -215,15 +233,18 @@ TEST_P(CheckPass, KeepsWhatTheRunLeftDifferent) {
   std::uint64_t known = check_pass_known_pairs();
   EXPECT_EQ(run({"C:\\A", "C:\\B", "/s", "/y", "/c"}),
             "Some file(s) specified are still different");
-  EXPECT_EQ(check_pass_known_pairs() - known, GetParam() == Store::notified ? 4u : 0u);
+  EXPECT_EQ(check_pass_known_pairs() - known, notified(GetParam()) ? 4u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CheckPass,
-                         ::testing::Values(Store::notified, Store::unreported, Store::fuse),
+                         ::testing::Values(Store::notified, Store::tmpfs, Store::unreported,
+                                           Store::fuse),
                          [](const auto& info) {
                            switch (info.param) {
                              case Store::notified:
                                return "Notified";
+                             case Store::tmpfs:
+                               return "Tmpfs";
                              case Store::unreported:
                                return "Unreported";
                              default:
