@@ -102,6 +102,10 @@ struct CachedDir {
   std::uint64_t last_use = 0;
   std::uint64_t generation = 0;  // unique across indexes: a new index never repeats one
   std::uint64_t fresh_step = 0;  // the step in which it was last brought up to date
+  // As the names were last read: the generation then, and the last-write
+  // time seen just before.
+  std::uint64_t read_generation = 0;
+  std::int64_t read_mtime = 0;
   std::size_t count = 0;
   DirNames names;
 };
@@ -457,23 +461,28 @@ void take_changes(IndexCache& c) {
   if (fds[0].revents & POLLIN) apply_notifications(c);
 }
 
-// Reads the directory's names; `fd`, when not -1, is the directory opened for
-// reading (and is closed). False with errno when the directory could not be
-// read, also when the read failed part way.
-bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd) {
-  DIR* dir = fd >= 0 ? fdopendir(fd) : opendir(host_dir.c_str());
-  if (!dir) {
-    int saved = errno;
+// Closes a descriptor at the end of a scope unless it was handed on.
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
     if (fd >= 0) close(fd);
-    errno = saved;
-    return false;
   }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+// Reads the directory's names; `fd`, when not -1, is the directory opened for
+// reading (left open for the caller). False with errno when the directory
+// could not be read, also when the read failed part way.
+bool read_names(IndexCache& c, const std::string& host_dir, CachedDir& d, int fd) {
+  FdCloser own;
+  if (fd < 0) fd = own.fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
   d.generation = ++c.changes;
-  bool ok = dir_names_read(dir, d.names, d.count);
-  int saved = errno;
-  closedir(dir);
-  errno = saved;
-  return ok;
+  return dir_names_read(fd, d.names, d.count);
 }
 
 std::atomic<std::uint64_t> entry_epoch{1};
@@ -505,19 +514,6 @@ namespace {
 void note_failure(int* error, int err) {
   if (error) *error = (err == ENOENT || err == ENOTDIR) ? 0 : err;
 }
-
-// Closes a descriptor at the end of a scope unless it was handed on.
-struct FdCloser {
-  int fd = -1;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
-  int release() {
-    int f = fd;
-    fd = -1;
-    return f;
-  }
-};
 
 }  // namespace
 
@@ -606,7 +602,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
     d.generation = ++c.changes;
     dir_prefetch_keep_entries(std::move(prepared), d.generation);
   } else {
-    ok = read_names(c, host_dir, d, guarded.release());
+    ok = read_names(c, host_dir, d, guarded.fd);
   }
   int read_errno = errno;
   ++c.reads;
@@ -619,6 +615,8 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
     return nullptr;
   }
   record_times(d, st, looked);
+  d.read_generation = d.generation;
+  d.read_mtime = d.mtime;
   d.last_use = ++c.tick;
   evict_to_fit(c, key);
   fill_mark(mark, key, d);
@@ -626,30 +624,29 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   return &d.names;
 }
 
-bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count) {
+bool dir_names_read(int fd, DirNames& names, std::size_t& count) {
   names.by_fold.clear();
   names.order_valid = false;
   count = 0;
-  int failure = 0;
+  // Read straight from the descriptor: a directory stream would look at it
+  // (its kind, its flags) and set it again first.
+  alignas(dirent64) char buffer[32768];
   for (;;) {
-    errno = 0;
-    dirent* e = readdir(dir);
-    if (!e) {
-      failure = errno;
-      break;
+    ssize_t n = getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      // Names rarely share a folding: the group is made first, and the name
+      // joins the existing group when there is one.
+      auto [group, made] = names.by_fold.emplace(DirName{e->d_name, e->d_type});
+      if (!made) group->add(e->d_name, e->d_type);
+      ++count;
     }
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    // Names rarely share a folding: the group is made first, and the name
-    // joins the existing group when there is one.
-    auto [at, made] = names.by_fold.emplace(DirName{e->d_name, e->d_type});
-    if (!made) at->add(e->d_name, e->d_type);
-    ++count;
   }
-  if (failure != 0) {
-    errno = failure;
-    return false;
-  }
-  return true;
 }
 
 namespace {
@@ -796,6 +793,11 @@ std::uint64_t dir_index_path_epoch() {
   return c.path_epoch;
 }
 
+std::uint64_t dir_index_known_path_epoch() {
+  IndexCache& c = current_cache();
+  return c.notify_fd < 0 || c.mounts_fd < 0 ? NO_PATH_EPOCH : c.path_epoch;
+}
+
 bool dir_index_watch_way_to(const std::string& root) {
   IndexCache& c = current_cache();
   if (c.notify_fd < 0 || c.mounts_fd < 0 || !c.notifications) return false;
@@ -842,6 +844,16 @@ std::uint64_t dir_index_generation(const DirMark& mark) {
   auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
   if (it == c.dirs.end() || it->second.watch < 0 || it->second.events_lost) return 0;
   return it->second.generation;
+}
+
+bool dir_index_as_read(const DirMark& mark, std::int64_t& mtime_ns) {
+  IndexCache& c = current_cache();
+  auto it = c.dirs.find(DirKey{static_cast<dev_t>(mark.dev), static_cast<ino_t>(mark.ino)});
+  if (it == c.dirs.end() || it->second.watch < 0 || it->second.events_lost) return false;
+  const CachedDir& d = it->second;
+  if (d.generation != d.read_generation) return false;
+  mtime_ns = d.read_mtime;
+  return true;
 }
 
 const DirNames* dir_index_followed_names(const DirMark& mark) {

@@ -121,6 +121,8 @@ std::string dir_index_resolve(const std::string& host_dir, std::string_view name
 // indexes (mounts, and renames on the way to a watched drive root; see
 // dir_index_watch_way_to). UINT64_MAX when they cannot be seen.
 std::uint64_t dir_index_path_epoch();
+// The path epoch as the queues were last applied (no look at them).
+std::uint64_t dir_index_known_path_epoch();
 // Watches the directories above a drive root (from "/" down), so that a
 // change on the way to it moves the path epoch. False when it cannot.
 bool dir_index_watch_way_to(const std::string& root);
@@ -219,13 +221,19 @@ struct DirIndexChange {
   ChangeBy by;
 };
 
+// True while notifications follow the index a mark names and its names are
+// still as read; `mtime_ns` receives the directory's last-write time as seen
+// just before that read.
+bool dir_index_as_read(const DirMark& mark, std::int64_t& mtime_ns);
+
 // The generation of the index a mark names while notifications follow it (as
 // far as the queue has been applied); 0 otherwise.
 std::uint64_t dir_index_generation(const DirMark& mark);
 
-// The names of an open directory stream, as an index holds them (without "."
-// and ".."). False with errno when the read failed part way.
-bool dir_names_read(DIR* dir, DirNames& names, std::size_t& count);
+// The names of a directory just opened for reading (`fd`, left open), as an
+// index holds them (without "." and ".."). False with errno when the read
+// failed part way.
+bool dir_names_read(int fd, DirNames& names, std::size_t& count);
 // The changes an index's watch follows.
 std::uint32_t dir_index_watch_events();
 // Reads every event queued on an inotify descriptor (opened non-blocking),

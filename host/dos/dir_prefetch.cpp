@@ -158,11 +158,7 @@ void read_directory(Prefetcher& p, const Request& r) {
   }
   // What changes from now on is the change journal's to report as well.
   change_journal_follow_fd(fd, st.st_dev, st.st_ino);
-  int listing = dup(fd);
-  DIR* stream = listing >= 0 ? fdopendir(listing) : nullptr;
-  if (!stream && listing >= 0) close(listing);
-  bool ok = stream && dir_names_read(stream, dir->names, dir->count);
-  if (stream) closedir(stream);
+  bool ok = dir_names_read(fd, dir->names, dir->count);
   // The walks' order, made here rather than on the program's thread; it stays
   // valid as the names move into the index.
   if (ok) dir_names_in_order(dir->names);

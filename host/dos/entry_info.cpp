@@ -82,14 +82,21 @@ std::uint8_t dosattrib_of(const std::string& host_path, const HeldDir* dir, cons
   return 0;
 }
 
+std::atomic<std::uint64_t> entries_read{0};
+
 }  // namespace
+
+std::uint64_t dos_entries_read() {
+  return entries_read.load(std::memory_order_relaxed);
+}
 
 HeldDir::~HeldDir() {
   if (fd >= 0) close(fd);
 }
 
 bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out,
-                const HeldDir* dir) {
+                const HeldDir* dir, EntryId* id) {
+  entries_read.fetch_add(1, std::memory_order_relaxed);
   // Relative to the held directory, the kernel walks one name, not the path.
   int at = dir ? dir->fd : AT_FDCWD;
   const char* where = dir ? name.data() : host_path.c_str();
@@ -113,5 +120,7 @@ bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& 
   out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   out.dir_link = S_ISLNK(link.st_mode) && !broken && S_ISDIR(st.st_mode);
   out.shared = S_ISLNK(link.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+  if (id)
+    *id = EntryId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return true;
 }

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 
 #include "host/dos/dir_index.h"
 #include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
+#include "host/dos/kept_entries.h"
 #include "host/dos/leftovers.h"
 #include "host/dos/read_ahead.h"
 #include "host/dos/tree_guard.h"
@@ -23,6 +25,7 @@ struct FindState {
   bool root = false;
   bool only_dirs = false;         // only directories are given
   bool names_only = false;        // names are given without reading their entries
+  bool fresh = false;             // entries are read from the file system, never kept ones
   std::shared_ptr<HeldDir> held;  // the directory held open, if one is kept
   bool held_checked = false;      // just found to be current (no check for the next read)
   bool changes_taken = false;     // the next read follows another walk's check (see dos_find_next)
@@ -104,6 +107,12 @@ constexpr std::size_t READ_AHEAD_FROM = 8;
 // next two, so that the workers keep ahead of the scan.
 constexpr std::size_t NEXT_DIRS_AHEAD = 2;
 
+std::int64_t clock_now_ns() {
+  std::timespec t{};
+  std::timespec_get(&t, TIME_UTC);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 void set_error(FindRecord& rec, int err) {
   rec.error = err;
   rec.error_text = std::strerror(err);
@@ -172,9 +181,30 @@ constexpr std::size_t KEPT_DOTS = 8;
 DotEntry kept_dots[KEPT_DOTS];
 std::size_t next_dot = 0;
 
+// "." as the walk of the directory's parent read its entry there, ".." as
+// the walk of the parent's parent did, while they stand (see kept_entry_find).
+// Not for a directory whose name gives it its hidden bit.
+bool kept_dot(const FindState& s, bool parent, EntryInfo& info) {
+  if (s.fresh || !s.held) return false;
+  const std::vector<DirMark>& chain = s.held->chain;
+  std::size_t up = parent ? 2 : 1;
+  if (chain.size() < up) return false;
+  std::string_view path = s.host_dir;
+  if (parent) path = path.substr(0, path.rfind('/'));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return false;
+  std::string_view name = path.substr(slash + 1);
+  const DirMark& self = parent ? chain.back() : s.self;
+  EntryId id;
+  if (name.empty() || name[0] == '.' || !kept_entry_find(chain[chain.size() - up], name, info, &id))
+    return false;
+  return id.dev == self.dev && id.ino == self.ino;
+}
+
 bool read_dot(const FindState& s, const std::string& host, const std::string& dot,
               EntryInfo& info) {
   bool parent = dot == "..";
+  if (kept_dot(s, parent, info)) return true;
   // The directory's own index, or its parent's (the last of the held chain).
   const DirMark* mark = nullptr;
   if (s.held && !parent) mark = &s.self;
@@ -277,8 +307,17 @@ bool advance(FindRecord& rec) {
         (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
          (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))))
       continue;
+    // A real directory's entry as this directory's last walk read it, while
+    // nothing may have changed it; never for a look at the file system now.
+    bool keep = !s.fresh && s.held && dir == s.held.get() && type == DT_DIR;
+    EntryId id;
+    std::int64_t read_at = 0;
     bool ok;
-    if (s.ahead && s.ahead_at != SIZE_MAX) {
+    if (keep && kept_entry_find(s.self, name, info)) {
+      ok = true;
+      keep = false;
+      if (s.ahead_at != SIZE_MAX) s.stop_ahead();
+    } else if (s.ahead && s.ahead_at != SIZE_MAX) {
       // Found among a look-ahead's entries when the lookup began.
       ok = read_ahead_take(*s.ahead, s.ahead_at, info);
       s.stop_ahead();
@@ -289,8 +328,11 @@ bool advance(FindRecord& rec) {
       // A name of the directory changed meanwhile: what was read ahead may
       // not be what is there now.
       s.stop_ahead();
-      ok = read_entry(path, name, info, dir);
+      if (keep) read_at = clock_now_ns();
+      ok = read_entry(path, name, info, dir, keep ? &id : nullptr);
     }
+    if (keep && ok && id.ino != 0 && (info.attrib & ATTR_DIRECTORY) && !info.dir_link)
+      kept_entry_store(s.self, name, info, id, read_at);
     if (!ok) {
       // Removed meanwhile: passed over. Anything else: the directory cannot
       // be read as a whole, and the caller must learn it.
@@ -426,6 +468,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   state->mask = attrib_mask;
   state->only_dirs = kind == SearchKind::directories;
   state->names_only = kind == SearchKind::names;
+  state->fresh = kind == SearchKind::now;
   state->root = state->full_dir.size() == 3;
   state->label.clear();
   state->dots.clear();

@@ -102,11 +102,19 @@ struct EntryInfo {
   // that leads elsewhere than its directory.
   bool shared = false;
 };
+// What an entry is on the host: its device and inode.
+struct EntryId {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+};
 // Reads the entry at `host_path` afresh; `name` decides the hidden bit. False
 // with errno when the entry cannot be read (ENOENT: it does not exist). With `dir` (the directory
 // holding the entry, `name` then a zero-terminated entry name), the entry is read relative to it.
+// `id`, when given, receives what the entry leads to.
 bool read_entry(const std::string& host_path, std::string_view name, EntryInfo& out,
-                const HeldDir* dir = nullptr);
+                const HeldDir* dir = nullptr, EntryId* id = nullptr);
+// How many entries read_entry has read (tests).
+std::uint64_t dos_entries_read();
 
 // A user.DOSATTRIB value: the text form "0x22" (as Wine and DOSBox write it,
 // and Samba once did) or Samba's binary form, versions 1 to 5.

@@ -12,6 +12,7 @@
 
 #include "host/dos/dir_index.h"
 #include "host/dos/host_fs.h"
+#include "host/dos/kept_entries.h"
 
 namespace {
 
@@ -424,8 +425,16 @@ bool dir_identity(std::string_view dos_path, DirIdentity& id) {
   DirMark self;
   int error = 0;
   if (!parts.empty()) {
-    const DirNames* above = resolve_components(full[0], parts, parts.size() - 1, host);
+    DirMark above_mark;
+    const DirNames* above =
+        resolve_components(full[0], parts, parts.size() - 1, host, nullptr, nullptr, &above_mark);
     const DirName* found = above ? dir_names_resolve(*above, parts.back()) : nullptr;
+    // As the walk of the directory above found it, while no name there changed.
+    EntryId kept;
+    if (found && found->type == DT_DIR && kept_entry_id(above_mark, found->name, kept)) {
+      id = DirIdentity{kept.dev, kept.ino};
+      return true;
+    }
     if (found && dir_index_identity(host_join(host, found->name), id.dev, id.ino)) return true;
   }
   if (resolve_components(full[0], parts, parts.size(), host, nullptr, &error, &self)) {
