@@ -76,19 +76,6 @@ std::int64_t ns_of(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-struct DirKey {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool operator==(const DirKey&) const = default;
-};
-
-struct DirKeyHash {
-  std::size_t operator()(const DirKey& k) const {
-    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.ino) * 1000003u ^
-                                      static_cast<std::uint64_t>(k.dev));
-  }
-};
-
 struct CachedDir {
   // The file system reports every change to this kernel: its times can be
   // trusted. Else the index holds for the look it was read in only.
@@ -386,11 +373,7 @@ void evict_to_fit(IndexCache& c, const DirKey& keep) {
            (c.total_names > NAME_BUDGET && c.dirs.size() > MIN_DIRS);
   };
   while (c.dirs.size() > 1 && over()) {
-    auto oldest = c.dirs.end();
-    for (auto it = c.dirs.begin(); it != c.dirs.end(); ++it)
-      if (!(it->first == keep) &&
-          (oldest == c.dirs.end() || it->second.last_use < oldest->second.last_use))
-        oldest = it;
+    auto oldest = least_recent_dir(c.dirs, keep);
     if (oldest == c.dirs.end()) return;
     drop_old(c, oldest);
   }

@@ -2,6 +2,7 @@
 // Private to host/dos.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +108,28 @@ struct EntryId {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
 };
+
+// A directory by identity, as the caches of directories key it.
+struct DirKey {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  bool operator==(const DirKey&) const = default;
+};
+struct DirKeyHash {
+  std::size_t operator()(const DirKey& k) const { return k.ino * 1000003u ^ k.dev; }
+};
+
+// The directory of a cache (a map by DirKey of records with a `last_use`
+// tick) used least recently, other than `keep`; dirs.end() when none.
+template <typename DirMap>
+typename DirMap::iterator least_recent_dir(DirMap& dirs, const DirKey& keep) {
+  auto oldest = dirs.end();
+  for (auto it = dirs.begin(); it != dirs.end(); ++it)
+    if (!(it->first == keep) &&
+        (oldest == dirs.end() || it->second.last_use < oldest->second.last_use))
+      oldest = it;
+  return oldest;
+}
 // Reads the entry at `host_path` afresh; `name` decides the hidden bit. False
 // with errno when the entry cannot be read (ENOENT: it does not exist). With `dir` (the directory
 // holding the entry, `name` then a zero-terminated entry name), the entry is read relative to it.

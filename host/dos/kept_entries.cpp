@@ -38,16 +38,6 @@ struct KeptDir {
   std::unordered_map<std::string, Kept, NameHash, std::equal_to<>> entries;
 };
 
-struct DirKey {
-  std::uint64_t dev = 0;
-  std::uint64_t ino = 0;
-  bool operator==(const DirKey&) const = default;
-};
-
-struct DirKeyHash {
-  std::size_t operator()(const DirKey& k) const { return k.ino * 1000003u ^ k.dev; }
-};
-
 struct KeptEntries {
   std::unordered_map<DirKey, KeptDir, DirKeyHash> dirs;
   std::size_t total = 0;
@@ -73,11 +63,7 @@ void forget(KeptEntries& k, std::unordered_map<DirKey, KeptDir, DirKeyHash>::ite
 
 void make_room(KeptEntries& k, const DirKey& keep) {
   while (k.dirs.size() > 1 && (k.dirs.size() > MAX_DIRS || k.total > MAX_ENTRIES)) {
-    auto oldest = k.dirs.end();
-    for (auto it = k.dirs.begin(); it != k.dirs.end(); ++it)
-      if (!(it->first == keep) &&
-          (oldest == k.dirs.end() || it->second.last_use < oldest->second.last_use))
-        oldest = it;
+    auto oldest = least_recent_dir(k.dirs, keep);
     if (oldest == k.dirs.end()) return;
     forget(k, oldest);
   }
