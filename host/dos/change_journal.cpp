@@ -92,8 +92,7 @@ void take_events(Journal& j) {
 // Sets the watch on the directory open as `fd` (under the lock); -1 when it
 // cannot be set.
 int watch_fd(Journal& j, int fd, std::uint64_t dev, std::uint64_t ino) {
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  int watch = inotify_add_watch(j.queue, path.c_str(), JOURNAL_EVENTS);
+  int watch = dir_index_watch_fd(j.queue, fd, JOURNAL_EVENTS);
   if (watch < 0) return -1;
   auto [it, made] = j.by_watch.try_emplace(watch);
   if (made) {

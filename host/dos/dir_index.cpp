@@ -50,12 +50,6 @@
 
 namespace {
 
-// Kernel timestamps come from a coarse clock that lags the real clock by up to
-// a scheduler tick; 20 ms covers every common tick. File systems that store
-// whole seconds (or two-second steps) need a wider margin.
-constexpr std::int64_t FINE_MARGIN_NS = 20'000'000;
-constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
-
 // Enough for the ancestors of a deep scan on both sides and the directories
 // read ahead; more only makes memory grow with the tree.
 constexpr std::size_t MAX_DIRS = 128;
@@ -210,21 +204,14 @@ void open_queue(IndexCache& c) {
   }
 }
 
-std::int64_t now_ns() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return ns_of(t);
-}
-
 // The directory's times as the index matches them, seen at a stat made no
 // earlier than `looked`. They are trusted only when the last change lies clearly
 // before that moment: a later change then always shows as a new time.
 void record_times(CachedDir& d, const struct stat& st, std::int64_t looked) {
   bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
-  std::int64_t margin = coarse ? COARSE_MARGIN_NS : FINE_MARGIN_NS;
   d.mtime = ns_of(st.st_mtim);
   d.ctime = ns_of(st.st_ctim);
-  d.times_trusted = std::max(d.mtime, d.ctime) + margin < looked;
+  d.times_trusted = dir_index_clearly_before(std::max(d.mtime, d.ctime), coarse, looked);
 }
 
 // A name made or renamed into the directory. An existing name now stands for
@@ -284,6 +271,26 @@ bool reports_every_change(IndexCache& c, const std::string& host_dir, dev_t dev,
 }
 
 }  // namespace
+
+std::int64_t dir_index_now_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return ns_of(t);
+}
+
+bool dir_index_clearly_before(std::int64_t change_ns, bool coarse, std::int64_t looked_ns) {
+  // Kernel timestamps come from a coarse clock that lags the real clock by up
+  // to a scheduler tick; 20 ms covers every common tick. File systems that
+  // store whole seconds (or two-second steps) need a wider margin.
+  constexpr std::int64_t FINE_MARGIN_NS = 20'000'000;
+  constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
+  return change_ns + (coarse ? COARSE_MARGIN_NS : FINE_MARGIN_NS) < looked_ns;
+}
+
+int dir_index_watch_fd(int queue, int fd, std::uint32_t events) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return inotify_add_watch(queue, path.c_str(), events);
+}
 
 void dir_index_each_event(int fd, const std::function<void(const inotify_event&)>& each) {
   alignas(inotify_event) char buffer[16384];
@@ -504,7 +511,7 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
   if (error) *error = 0;
   if (opened) *opened = -1;
   IndexCache& c = current_cache();
-  std::int64_t looked = now_ns();  // no later than the stat below
+  std::int64_t looked = dir_index_now_ns();  // no later than the stat below
   struct stat st {};
   // Below a tree root the directory is reached without following a link, and
   // read through that very descriptor.
@@ -559,9 +566,10 @@ const DirNames* dir_index_get(const std::string& host_dir, DirMark* mark, int* e
     if (c.notify_fd < 0) open_queue(c);
     // A directory reached without links is watched through its descriptor,
     // so that the watch is on that very directory.
-    std::string watched = host_dir;
-    if (guarded.fd >= 0) watched = "/proc/self/fd/" + std::to_string(guarded.fd);
-    int w = c.notify_fd >= 0 ? inotify_add_watch(c.notify_fd, watched.c_str(), WATCH_EVENTS) : -1;
+    int w = -1;
+    if (c.notify_fd >= 0)
+      w = guarded.fd >= 0 ? dir_index_watch_fd(c.notify_fd, guarded.fd, WATCH_EVENTS)
+                          : inotify_add_watch(c.notify_fd, host_dir.c_str(), WATCH_EVENTS);
     if (w >= 0) {
       // A watch already following another index means the path now leads
       // elsewhere than when it was stat'ed: that watch stays with its index.

@@ -236,6 +236,17 @@ std::uint64_t dir_index_generation(const DirMark& mark);
 bool dir_names_read(int fd, DirNames& names, std::size_t& count);
 // The changes an index's watch follows.
 std::uint32_t dir_index_watch_events();
+// The real clock, as the kernel stamps changes with it (ns since the epoch).
+std::int64_t dir_index_now_ns();
+// True when a change stamped `change_ns` lies clearly before `looked_ns`, so
+// that any later change shows as a new time: the kernel's stamps lag the real
+// clock by up to a tick, and by two seconds where only whole seconds (or
+// two-second steps) are kept (`coarse`).
+bool dir_index_clearly_before(std::int64_t change_ns, bool coarse, std::int64_t looked_ns);
+// Sets a watch of `events` on the directory open as `fd` (that very
+// directory, whatever its path leads to now) on the inotify queue `queue`;
+// the watch descriptor, or -1.
+int dir_index_watch_fd(int queue, int fd, std::uint32_t events);
 // Reads every event queued on an inotify descriptor (opened non-blocking),
 // passing each to `each` in order.
 void dir_index_each_event(int fd, const std::function<void(const inotify_event&)>& each);

@@ -151,8 +151,7 @@ void read_directory(Prefetcher& p, const Request& r) {
   {
     // Set and recorded as one, so that no event of it is passed over.
     std::lock_guard<std::mutex> hold(p.lock);
-    std::string watched = "/proc/self/fd/" + std::to_string(fd);
-    dir->watch = inotify_add_watch(p.queue, watched.c_str(), dir_index_watch_events());
+    dir->watch = dir_index_watch_fd(p.queue, fd, dir_index_watch_events());
     if (dir->watch < 0) return;
     p.live.insert(dir->watch);
   }
@@ -169,9 +168,7 @@ void read_directory(Prefetcher& p, const Request& r) {
     for (const DirNameGroup& group : dir->names.by_fold)
       for (const DirName& entry : group) {
         PreparedEntry e;
-        path.assign(r.host);
-        if (path.back() != '/') path += '/';
-        path += entry.name;
+        host_join_into(path, r.host, entry.name);
         e.ok = read_entry(path, entry.name, e.info, &held);
         e.error = e.ok ? 0 : errno;
         dir->entries->add(entry.name, e);

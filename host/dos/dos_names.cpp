@@ -36,9 +36,14 @@ bool dos_name_fits(std::string_view name) {
   return name.back() != '.' && name.back() != ' ';
 }
 
-std::string host_join(const std::string& dir, std::string_view name) {
-  std::string out = dir;
+void host_join_into(std::string& out, const std::string& dir, std::string_view name) {
+  out.assign(dir);
   if (out.empty() || out.back() != '/') out += '/';
   out += name;
+}
+
+std::string host_join(const std::string& dir, std::string_view name) {
+  std::string out;
+  host_join_into(out, dir, name);
   return out;
 }

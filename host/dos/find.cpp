@@ -107,12 +107,6 @@ constexpr std::size_t READ_AHEAD_FROM = 8;
 // next two, so that the workers keep ahead of the scan.
 constexpr std::size_t NEXT_DIRS_AHEAD = 2;
 
-std::int64_t clock_now_ns() {
-  std::timespec t{};
-  std::timespec_get(&t, TIME_UTC);
-  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 void set_error(FindRecord& rec, int err) {
   rec.error = err;
   rec.error_text = std::strerror(err);
@@ -279,9 +273,7 @@ bool advance(FindRecord& rec) {
     if (s.only_dirs && surely_no_directory(type)) continue;
     // Entries are read when they are given, or read ahead while the
     // directory's names stay as they were: one removed meanwhile is skipped.
-    path.assign(s.host_dir);
-    if (path.back() != '/') path += '/';
-    path += name;
+    host_join_into(path, s.host_dir, name);
     // The held directory is checked before each read as a lookup would be;
     // once its path may lead elsewhere, entries are read by their paths.
     bool follow = s.changes_taken && last_entry_took_changes;
@@ -328,7 +320,7 @@ bool advance(FindRecord& rec) {
       // A name of the directory changed meanwhile: what was read ahead may
       // not be what is there now.
       s.stop_ahead();
-      if (keep) read_at = clock_now_ns();
+      if (keep) read_at = dir_index_now_ns();
       ok = read_entry(path, name, info, dir, keep ? &id : nullptr);
     }
     if (keep && ok && id.ino != 0 && (info.attrib & ATTR_DIRECTORY) && !info.dir_link)

@@ -91,6 +91,8 @@ std::uint64_t dos_translations_made();
 
 // `dir` + "/" + `name`, without doubling the slash of the root.
 std::string host_join(const std::string& dir, std::string_view name);
+// The same into `out`, whose storage is reused (no allocation once it has held as long a path).
+void host_join_into(std::string& out, const std::string& dir, std::string_view name);
 
 // The directory-entry view of a host file: attribute byte, stamp, size.
 struct EntryInfo {

@@ -70,13 +70,9 @@ void make_room(KeptEntries& k, const DirKey& keep) {
 }
 
 // A change of a directory's names sets its last-write time to the moment of
-// the change, as a coarse clock gives it: one that lags by a tick at most
-// (or, where times are kept in whole seconds, by two seconds).
+// the change; a time of whole seconds is taken as kept in whole seconds.
 bool clearly_before(std::int64_t mtime_ns, std::int64_t read_at) {
-  constexpr std::int64_t FINE_MARGIN_NS = 20'000'000;
-  constexpr std::int64_t COARSE_MARGIN_NS = 2'000'000'000;
-  bool coarse = mtime_ns % 1'000'000'000 == 0;
-  return mtime_ns + (coarse ? COARSE_MARGIN_NS : FINE_MARGIN_NS) < read_at;
+  return dir_index_clearly_before(mtime_ns, mtime_ns % 1'000'000'000 == 0, read_at);
 }
 
 // The directory of an entry read before it had an index: once an index of it

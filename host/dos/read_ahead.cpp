@@ -47,18 +47,11 @@ Worker& worker() {
   return *w;
 }
 
-std::string entry_path(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 void read_one(ReadAhead& job, std::size_t i) {
   ReadAhead::Entry& e = job.entries[i];
   const WalkNames& names = *job.names;
-  e.ok = read_entry(entry_path(job.host_dir, names.name(i)),
-                    {names.c_name(i), names.name(i).size()}, e.info, job.dir.get());
+  e.ok = read_entry(host_join(job.host_dir, names.name(i)), {names.c_name(i), names.name(i).size()},
+                    e.info, job.dir.get());
   e.error = e.ok ? 0 : errno;
 }
 
