@@ -71,13 +71,6 @@ bool entered_subdir(const FindRecord& rec) {
   return (rec.attrib & ATTR_DIRECTORY) && rec.name[0] != '.';
 }
 
-std::string fold(std::string_view name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
-}
-
 // The name looked up again on one side as a walk's lookup finds it. False
 // when what is found is more than a present or absent entry can tell.
 bool look_again(const PathSpec& side, const std::string& name, FindRecord& rec, bool& found) {
@@ -186,7 +179,7 @@ bool dir_pair_known_same(PathSpec& side1, PathSpec& side2, bool& leaf) {
   names.insert(names.end(), changed2.begin(), changed2.end());
   std::vector<std::pair<std::string, std::size_t>> by_fold;
   by_fold.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) by_fold.emplace_back(fold(names[i]), i);
+  for (std::size_t i = 0; i < names.size(); ++i) by_fold.emplace_back(dos_fold(names[i]), i);
   std::sort(by_fold.begin(), by_fold.end());
   by_fold.erase(std::unique(by_fold.begin(), by_fold.end(),
                             [](const auto& a, const auto& b) { return a.first == b.first; }),

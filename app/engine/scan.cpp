@@ -134,11 +134,8 @@ struct SideDir {
 // A host name as DOS would read it, for comparing: upper case, without the
 // dots and blanks that DOS drops at its end ("foo." and "FOO" are one name).
 std::string dos_name_key(std::string_view name) {
-  std::string key(name);
-  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return dos_fold(name);
 }
 
 // True when the other side holds the name only in a form that is left out.

@@ -38,6 +38,9 @@ std::time_t dos_time_from_stamp(DosStamp stamp);
 // Wildcards, DOS rules: name and extension matched separately; a long name
 // splits at its last dot. Case is ignored.
 bool dos_wild_match(std::string_view pattern, std::string_view name);
+// ASCII upper case: DOS compares names this way.
+char dos_upper(char c);
+std::string dos_fold(std::string_view name);
 bool dos_has_wildcards(std::string_view text);
 
 // ---------------------------------------------------------------------------

@@ -39,10 +39,6 @@ DriveTable& drive_table();
 std::string program_host_dir();
 std::string tools_host_dir();
 
-// ASCII upper case: DOS compares names this way.
-char dos_upper(char c);
-std::string dos_fold(std::string_view name);
-
 // True when a host name can stand in a DOS path (no \ : * ? " < > | nor
 // control characters, and no dot or blank at its end but "." and "..").
 bool dos_name_fits(std::string_view name);
