@@ -126,5 +126,10 @@ void copy_newer(PathSpec& newer, PathSpec& older);
 // 255 bytes each), else 0. A file that cannot be opened is fatal.
 int is_text_file(std::string_view path);
 
+// True when nothing at all answers to the pattern (a DOS path with wildcards):
+// no file, hidden or not, no subdirectory, no name the host leaves out; false
+// too when its directory cannot be read.
+bool nothing_answers(const std::string& pattern);
+
 // A name on one side only: copy it over, or (/e) erase it where it is.
 void handle_one_sided(PathSpec& has_file, PathSpec& other);

@@ -76,23 +76,19 @@ void erase_carried_over(const PathSpec& has_file, const PathSpec& other, bool re
   erase(has_file, other, read_only, !prompted || window_output);
 }
 
-// True when nothing at all is left in the side's directory: no file, hidden
-// or not, no subdirectory, no name the host leaves out; false too when it
-// cannot be read.
-bool directory_empty(const PathSpec& side) {
+}  // namespace
+
+bool nothing_answers(const std::string& pattern) {
   FindRecord rec;
-  int found = dos_find_name(side.drive + side.dir + "*.*", rec);
-  bool empty = rec.error == 0 && rec.left_out.empty();
-  for (; found == 0 && empty; found = dos_find_next(rec)) {
+  int found = dos_find_first(pattern, ATTR_ALL_KINDS, rec);
+  for (; found == 0; found = dos_find_next(rec)) {
     std::string_view name = rec.name;
-    empty = name == "." || name == "..";
+    if (name != "." && name != "..") break;
   }
-  empty = empty && rec.error == 0;
+  bool empty = found != 0 && rec.left_out.empty() && rec.error == 0;
   dos_find_close(rec);
   return empty;
 }
-
-}  // namespace
 
 void handle_one_sided(PathSpec& has_file, PathSpec& other) {
   const RunOptions& o = run_options;
@@ -151,7 +147,7 @@ void remove_emptied_directory(const PathSpec& side, bool is_side1) {
   if (o.common_only || (is_side1 && !o.both_directions) || !track_holds_below_here()) return;
   std::string path = side.drive + side.dir;
   path.pop_back();
-  if (dos_is_link(path) || !directory_empty(side)) return;
+  if (dos_is_link(path) || !nothing_answers(side.drive + side.dir + "*.*")) return;
   bool prompted = o.prompting != 0;
   if (prompted && ask_yn("yn", "Remove directory %s (erased in path%d since the last run)? [yn!]",
                          path.c_str(), is_side1 ? 2 : 1) != 'y') {

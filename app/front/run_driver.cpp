@@ -35,19 +35,6 @@ void scan_pass(std::uint16_t checking) {
   scan_directories(p1, p2);
 }
 
-// True when nothing in the side's directory answers to its pattern.
-bool side_is_empty(const PathSpec& side) {
-  FindRecord rec;
-  int found = dos_find_first(side.full, ATTR_ALL_KINDS, rec);
-  for (; found == 0; found = dos_find_next(rec)) {
-    std::string_view name = rec.name;
-    if (name != "." && name != "..") break;
-  }
-  bool empty = found != 0 && rec.left_out.empty() && rec.error == 0;
-  dos_find_close(rec);
-  return empty;
-}
-
 // The record of the last run, open from the start of a /t run to its end: a
 // run that ends early in any way (a fatal end, a break, the windowed mode's
 // Esc) leaves the old record as it was.
@@ -78,7 +65,7 @@ struct TrackSession {
     // that everything on the other side was erased.
     if (track_classing && track_holds_below("")) {
       for (const PathSpec* side : {&p1, &p2}) {
-        if (!side_is_empty(*side)) continue;
+        if (!nothing_answers(side->full)) continue;
         track_classing = false;
         start_warning = "Warning. " + side->full +
                         " is empty; the record of the last run is not used this time.";
