@@ -22,8 +22,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import change_some, make_tree, remove_tree, timed_side_by_side  # noqa: E402
-from bench_users import KeptPair  # noqa: E402
+from bench_sync import (change_some, make_tree, pin_to, remove_tree, run_env,  # noqa: E402
+                        timed_side_by_side)
+from bench_users import KeptPair, pair_of_trees  # noqa: E402
 
 
 def two_way(keldars, work, env, args, pin):
@@ -58,17 +59,14 @@ def main():
     ap.add_argument("--two-way-only", action="store_true",
                     help="only the two-way and no-op runs on the user-shaped trees")
     args = ap.parse_args()
-    pin = ["taskset", "-c", "0-%d" % (args.cores - 1)] if args.cores else []
+    pin = pin_to(args.cores)
     if args.two_way_only:
         args.users = True
     keldars = {b: os.path.abspath(os.path.join(b, "keldar")) for b in args.builds}
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-builds-"))
-    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
-    for var in ("COMSPEC", "KELDAR_PATH"):
-        env.pop(var, None)
+    env = run_env(work)
     try:
         if args.users:
-            from bench_users import pair_of_trees  # noqa: E402
             pair_of_trees(work, args.files)
         if args.two_way_only:
             two_way(keldars, work, env, args, pin)

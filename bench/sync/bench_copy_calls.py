@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import remove_tree  # noqa: E402
+from bench_sync import pin_to, remove_tree, run_env  # noqa: E402
 from bench_users import make_user_tree  # noqa: E402
 
 TARGET_CALLS = 20.0
@@ -57,7 +57,7 @@ def main():
     for tool in ("perf", "rsync", "cp", "taskset"):
         if not shutil.which(tool):
             sys.exit("bench_copy_calls: %s is missing" % tool)
-    pin = ["taskset", "-c", "0-%d" % (args.cores - 1)] if args.cores else []
+    pin = pin_to(args.cores)
     commands = {"keldar": pin + [os.path.abspath(os.path.join(args.build, "keldar")),
                                  "A", "DST", "/s", "/y"]}
     if args.baseline:
@@ -67,9 +67,7 @@ def main():
     commands["rsync"] = pin + ["rsync", "-a", "A/", "DST/"]
 
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-calls-"))
-    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
-    for var in ("COMSPEC", "KELDAR_PATH"):
-        env.pop(var, None)
+    env = run_env(work)
     dst = os.path.join(work, "DST")
     try:
         make_user_tree(os.path.join(work, "A"), args.files)

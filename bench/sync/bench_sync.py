@@ -48,6 +48,19 @@ FILES_PER_DIR = 100
 BASE_TIME = time.mktime((2024, 3, 5, 10, 20, 30, 0, 0, -1))
 
 
+def run_env(work):
+    """The environment of a benchmarked run: drive C: at `work`, UTC, the
+    bundled interpreter and tools (no COMSPEC or KELDAR_PATH of the caller's)."""
+    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
+    for var in ("COMSPEC", "KELDAR_PATH"):
+        env.pop(var, None)
+    return env
+
+
+def pin_to(cores):
+    """The prefix that runs a program on processors 0..cores-1 (none for all)."""
+    return ["taskset", "-c", "0-%d" % (cores - 1)] if cores else []
+
 def small_size(i):
     return 20 + i % 200
 
@@ -219,9 +232,7 @@ def main():
             sys.exit("bench_sync: %s is missing (bench/run.sh installs it)" % tool)
 
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-sync-"))
-    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
-    for var in ("COMSPEC", "KELDAR_PATH"):
-        env.pop(var, None)
+    env = run_env(work)
     if args.copy_workers is not None:
         env["KELDAR_COPY_WORKERS"] = str(args.copy_workers)
     report = Report()

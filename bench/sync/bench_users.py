@@ -35,7 +35,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import Report, check_copy, count_text, peak_kib, remove_tree, timed_side_by_side  # noqa: E402
+from bench_sync import (Report, check_copy, count_text, peak_kib, pin_to,  # noqa: E402
+                        remove_tree, run_env, timed_side_by_side)
 
 BASE_NS = 1709634030 * 10**9 + 123456789
 STEMS = ["build log", "config.v2", "Photo 2024.03", "notes", "Invoice-final", "report draft",
@@ -168,13 +169,11 @@ def main():
     for tool in ("rsync", "cp", "find", "/usr/bin/time", "taskset"):
         if not shutil.which(tool):
             sys.exit("bench_users: %s is missing (bench/run.sh installs it)" % tool)
-    pin = ["taskset", "-c", "0-%d" % (args.cores - 1)] if args.cores else []
+    pin = pin_to(args.cores)
     six = not args.cores or args.cores > 2
 
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-users-"))
-    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
-    for var in ("COMSPEC", "KELDAR_PATH"):
-        env.pop(var, None)
+    env = run_env(work)
     report = Report()
     n = args.files
     try:
