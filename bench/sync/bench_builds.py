@@ -55,7 +55,7 @@ def main():
     ap.add_argument("--copy-files", type=int, default=10000)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--users", action="store_true", help="compare on the user-shaped trees")
-    ap.add_argument("--cores", type=int, help="run every program on processors 0..K-1")
+    ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
     ap.add_argument("--two-way-only", action="store_true",
                     help="only the two-way and no-op runs on the user-shaped trees")
     args = ap.parse_args()

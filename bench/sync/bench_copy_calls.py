@@ -51,7 +51,7 @@ def main():
                                                               "build"))
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--cores", type=int, help="run every program on processors 0..K-1")
+    ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
     ap.add_argument("--baseline", help="another build directory, measured beside this one")
     args = ap.parse_args()
     for tool in ("perf", "rsync", "cp", "taskset"):

@@ -58,8 +58,13 @@ def run_env(work):
 
 
 def pin_to(cores):
-    """The prefix that runs a program on processors 0..cores-1 (none for all)."""
-    return ["taskset", "-c", "0-%d" % (cores - 1)] if cores else []
+    """The prefix that runs a program on `cores` processors, from 0 or from
+    KELDAR_BENCH_FIRST_CORE (so that two benchmarks on one machine can keep
+    out of each other's way); none for all."""
+    if not cores:
+        return []
+    first = int(os.environ.get("KELDAR_BENCH_FIRST_CORE", "0"))
+    return ["taskset", "-c", "%d-%d" % (first, first + cores - 1)]
 
 def small_size(i):
     return 20 + i % 200

@@ -161,7 +161,7 @@ def main():
                                                               "build"))
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--cores", type=int, help="run every program on processors 0..K-1")
+    ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
     ap.add_argument("--scale", type=int, help="also measure at this many times --files")
     ap.add_argument("--json", help="also write the figures to this file")
     args = ap.parse_args()
