@@ -204,8 +204,9 @@ void run_worker() {
         ++p.sleeping;
         p.wake.wait(hold);
         --p.sleeping;
+        // Woken, whether or not a request is left for it.
+        p.wake_sent = false;
       }
-      p.wake_sent = false;
       r = std::move(p.requests.front());
       p.requests.pop_front();
       p.busy.push_back(r.host);

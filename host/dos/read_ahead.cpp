@@ -30,8 +30,21 @@ struct Worker {
   // The walks still to read; a worker joins the one with the fewest readers.
   std::vector<std::shared_ptr<ReadAhead>> jobs;
   int started = 0;
+  int sleeping = 0;        // workers waiting for a walk
+  bool wake_sent = false;  // a sleeping worker was woken and has not yet come
   bool failed = false;
 };
+
+// Entries left unread that pay for waking one more worker to share them.
+constexpr std::size_t ENTRIES_PER_READER = 32;
+
+// True when a walk's unread entries call for another reader.
+bool wants_reader(const ReadAhead& job) {
+  std::size_t cursor = job.cursor.load(std::memory_order_relaxed);
+  std::size_t size = job.names->size();
+  return cursor < size &&
+         size - cursor > ENTRIES_PER_READER * static_cast<std::size_t>(job.readers);
+}
 
 bool forked_child = false;
 
@@ -59,13 +72,25 @@ void run_worker() {
   Worker& w = worker();
   for (;;) {
     std::shared_ptr<ReadAhead> job;
+    bool hand_on = false;
     {
       std::unique_lock<std::mutex> hold(w.lock);
-      w.wake.wait(hold, [&] { return !w.jobs.empty(); });
+      while (w.jobs.empty()) {
+        ++w.sleeping;
+        w.wake.wait(hold);
+        --w.sleeping;
+        // Woken, whether or not a request is left for it.
+        w.wake_sent = false;
+      }
       for (const auto& j : w.jobs)
         if (!job || j->readers < job->readers) job = j;
       ++job->readers;
+      // A walk long enough for more readers, or another walk, wakes one more
+      // worker: this one, not the program's thread, pays for the wake.
+      hand_on = w.sleeping > 0 && (w.jobs.size() > 1 || wants_reader(*job));
+      if (hand_on) w.wake_sent = true;
     }
+    if (hand_on) w.wake.notify_one();
     // The entries are shared out one at a time among the job's readers; one
     // the walk has come to first is its own.
     for (;;) {
@@ -124,8 +149,11 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
     std::lock_guard<std::mutex> hold(w.lock);
     if (!start_workers(w)) return nullptr;
     w.jobs.push_back(job);
+    // One worker woken at a time: a woken worker wakes the next itself.
+    if (w.sleeping == 0 || w.wake_sent) return job;
+    w.wake_sent = true;
   }
-  w.wake.notify_all();
+  w.wake.notify_one();
   return job;
 }
 
