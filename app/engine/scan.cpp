@@ -204,8 +204,11 @@ bool answers_to_name(const std::string& path, FindRecord& rec) {
 SideDir probe_directory(const PathSpec& side) {
   SideDir dir;
   dir.path = side.drive + side.dir;
-  if (side.dir != "\\") {
-    dir.path.pop_back();
+  if (side.dir != "\\") dir.path.pop_back();
+  // Its names read: it is there. Else its own name tells whether it is.
+  FindRecord names;
+  bool read = dos_find_left_out(side.drive + side.dir + "*.*", names) == 0;
+  if (!read && side.dir != "\\") {
     FindRecord rec;
     if (!answers_to_name(dir.path, rec)) {
       dir.state = rec.error != 0 ? DirState::unreadable : DirState::missing;
@@ -213,8 +216,7 @@ SideDir probe_directory(const PathSpec& side) {
       return dir;
     }
   }
-  FindRecord names;
-  if (dos_find_left_out(side.drive + side.dir + "*.*", names) != 0 && names.error != 0) {
+  if (!read && names.error != 0) {
     dir.state = DirState::unreadable;
     dir.reason = names.error_text.empty() ? "cannot be read" : names.error_text;
   }
