@@ -570,11 +570,15 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   }
   const WalkNames& given = *state->matches;
   // A walk of a held directory that gives entries with their attributes has
-  // them read ahead, when there are enough to pay for the hand-over.
-  if (kind == SearchKind::entries && state->held && given.size() >= READ_AHEAD_FROM &&
+  // them read ahead, when there are enough to pay for the hand-over. A shorter
+  // walk takes those read with the directory's names ahead of the scan.
+  if (kind == SearchKind::entries && state->held && wild && !given.empty() &&
       (state->ahead_generation = dir_index_generation(self)) != 0) {
+    bool long_walk = given.size() >= READ_AHEAD_FROM;
     auto read = dir_prefetch_entries(self.dev, self.ino, state->ahead_generation);
-    state->ahead = read_ahead_start(state->held, state->host_dir, state->matches, read.get());
+    if (read || long_walk)
+      state->ahead =
+          read_ahead_start(state->held, state->host_dir, state->matches, read.get(), long_walk);
   }
   // One name of a directory whose entries are being looked ahead.
   if (kind == SearchKind::entries && !wild && given.size() == 1 && state->held) {

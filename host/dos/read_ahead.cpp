@@ -122,7 +122,7 @@ bool start_workers(Worker& w) {
 std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
                                             const std::string& host_dir,
                                             std::shared_ptr<const WalkNames> names,
-                                            const PreparedEntries* read) {
+                                            const PreparedEntries* read, bool workers) {
   // A child made by fork has no worker, and the parent's lock may be taken.
   if (forked_child) return nullptr;
   Worker& w = worker();
@@ -144,7 +144,7 @@ std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
     }
   }
   job->names = std::move(names);
-  if (unread == 0) return job;  // nothing left for a worker
+  if (unread == 0 || !workers) return job;  // nothing left for a worker
   {
     std::lock_guard<std::mutex> hold(w.lock);
     if (!start_workers(w)) return nullptr;

@@ -65,11 +65,13 @@ struct ReadAhead {
 
 // Starts reading `names` of the held directory ahead; null when no worker can
 // take it (in a child made by fork, or no thread could be started). The
-// entries `read`, when given, holds are taken as read already.
+// entries `read`, when given, holds are taken as read already. Without
+// `workers` no worker is asked for the others: the walk reads them itself.
 std::shared_ptr<ReadAhead> read_ahead_start(std::shared_ptr<HeldDir> dir,
                                             const std::string& host_dir,
                                             std::shared_ptr<const WalkNames> names,
-                                            const PreparedEntries* read = nullptr);
+                                            const PreparedEntries* read = nullptr,
+                                            bool workers = true);
 
 // The entry at `index` as read_entry reads it (relative to the held
 // directory): from the worker when it has read it, else read now. errno is set

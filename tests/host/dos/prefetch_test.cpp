@@ -142,6 +142,50 @@ TEST_F(DosPrefetchEntries, AnEntryChangedInPlaceIsReadAgainAfterAKeyOrAChange) {
   EXPECT_EQ(walk("C:\\Q\\B\\*.*").at("f09"), 500u);
 }
 
+// A directory of a few names is read ahead with its entries, and its first
+// walk gives them without reading one again, unless they may have changed.
+struct SmallDirCase {
+  const char* name;
+  // A file changed in place, and a key read, after it was read ahead: the
+  // walk reads the entries itself.
+  bool changed_since;
+};
+
+const SmallDirCase SMALL_DIR_CASES[] = {
+    {"Unchanged", false},
+    {"ChangedAndKeyReadSince", true},
+};
+
+class DosPrefetchSmall : public DosPrefetchBase,
+                         public ::testing::WithParamInterface<SmallDirCase> {};
+
+TEST_P(DosPrefetchSmall, ItsWalkTakesTheEntriesReadAhead) {
+  const SmallDirCase& c = GetParam();
+  // "c" follows "b": both are read ahead after "a".
+  for (const char* side : {"p", "q"}) {
+    make_dir(std::string(side) + "/c");
+    for (const char* file : {"c/f1", "c/f2", "c/f3"})
+      make_file(std::string(side) + "/" + file, "zz");
+  }
+  timespec age{0, 60'000'000};
+  nanosleep(&age, nullptr);
+  read_ahead_after_a();
+  if (c.changed_since) {
+    const std::string p = host("p/c");
+    in_other_process([&] { write_file(p + "/f2", 9); });
+    dir_index_entries_may_change();
+  }
+  std::uint64_t before = dos_entries_read();
+  EXPECT_EQ(walk("C:\\P\\C\\F*.*"), on_disk("p/c"));
+  EXPECT_EQ(walk("C:\\Q\\C\\F*.*"), on_disk("q/c"));
+  EXPECT_EQ(dos_entries_read() > before, c.changed_since);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosPrefetchSmall, ::testing::ValuesIn(SMALL_DIR_CASES),
+                         [](const ::testing::TestParamInfo<SmallDirCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
 // A descent asks for the next two pairs at each level it enters, and comes
 // back to an outer level's pairs only once it is done below: every pair asked
 // for on the way down is still read ahead when the scan comes to it.
