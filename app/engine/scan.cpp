@@ -479,6 +479,20 @@ bool is_loop(const std::string& dir1, const std::string& dir2) {
 // be made before a file needs it.
 bool next_erased_whole = false;
 
+// A side of the descent into a subdirectory the walk found: all its names.
+// False when its path is not one DOS takes as it stands.
+bool descent_side(const std::string& dir, PathSpec& side) {
+  side = PathSpec{};
+  if (!dos_full_path(dir + "\\*.*", side.full) || side.full.size() > DOS_MAX_PATH) return false;
+  SplitPath parts = dos_split_path(side.full);
+  side.drive = parts.drive;
+  side.dir = parts.dir;
+  side.fname = parts.name;
+  side.fext = parts.ext;
+  side.file = side.fname + side.fext;
+  return side.file == "*.*";
+}
+
 // `host_name`: the subdirectory's name on the side it was found on.
 void descend(const std::string& dir1, const std::string& dir2, std::string_view host_name,
              bool erased_whole) {
@@ -486,7 +500,11 @@ void descend(const std::string& dir1, const std::string& dir2, std::string_view 
   PathSpec next1;
   PathSpec next2;
   std::string message;
-  if (resolve_paths(dir1, dir2, next1, next2, message) == 1) fatal("%s", message.c_str());
+  // Both directories were just found (or one is missing): the sides are
+  // theirs, without looking them up again. Traced as the arguments are.
+  bool direct = !run_options.trace_on && descent_side(dir1, next1) && descent_side(dir2, next2);
+  if (!direct && resolve_paths(dir1, dir2, next1, next2, message) == 1)
+    fatal("%s", message.c_str());
   TrackDirStep step(host_name);
   next_erased_whole = erased_whole;
   scan_directories(next1, next2);
