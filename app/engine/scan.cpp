@@ -484,12 +484,7 @@ bool next_erased_whole = false;
 bool descent_side(const std::string& dir, PathSpec& side) {
   side = PathSpec{};
   if (!dos_full_path(dir + "\\*.*", side.full) || side.full.size() > DOS_MAX_PATH) return false;
-  SplitPath parts = dos_split_path(side.full);
-  side.drive = parts.drive;
-  side.dir = parts.dir;
-  side.fname = parts.name;
-  side.fext = parts.ext;
-  side.file = side.fname + side.fext;
+  split_into(side);
   return side.file == "*.*";
 }
 

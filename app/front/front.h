@@ -76,6 +76,9 @@ extern std::string path2_typed;
 extern PathSpec p1;
 extern PathSpec p2;
 
+// Sets a side's drive, directory, name, extension and pattern from its full path.
+void split_into(PathSpec& side);
+
 // Turns two path arguments into two sides that each name a directory and one
 // common file pattern. Returns 0, or 1 with the complete error text in message.
 int resolve_paths(std::string_view arg1, std::string_view arg2, PathSpec& side1, PathSpec& side2,

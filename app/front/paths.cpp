@@ -19,15 +19,6 @@ bool has_bad_char(std::string_view arg) {
   return false;
 }
 
-void split_into(PathSpec& side) {
-  SplitPath parts = dos_split_path(side.full);
-  side.drive = parts.drive;
-  side.dir = parts.dir;
-  side.fname = parts.name;
-  side.fext = parts.ext;
-  side.file = side.fname + side.fext;
-}
-
 void trace_side(int n, std::string_view arg, const PathSpec& side) {
   std::string a(arg);
   trace("path%d=%s, p%d->full=%s, p%d->drive=%s, p%d->dir=%s,p%d->fname=%s, p%d->fext=%s\n", n,
@@ -83,6 +74,15 @@ bool names_directory(int n, std::string_view arg, PathSpec& side) {
 }
 
 }  // namespace
+
+void split_into(PathSpec& side) {
+  SplitPath parts = dos_split_path(side.full);
+  side.drive = parts.drive;
+  side.dir = parts.dir;
+  side.fname = parts.name;
+  side.fext = parts.ext;
+  side.file = side.fname + side.fext;
+}
 
 int resolve_paths(std::string_view arg1, std::string_view arg2, PathSpec& side1, PathSpec& side2,
                   std::string& message) {
