@@ -87,8 +87,10 @@ TEST(DirNameTable, StaysRightThroughChurn) {
   DirNameTable table;
   Model model;
   std::vector<std::string> pool;
-  for (int i = 0; i < 600; ++i) pool.push_back("File_" + std::to_string(i * 7919 % 1000) + ".tmp");
-  for (int i = 0; i < 40; ++i) pool.push_back("file_" + std::to_string(i * 7919 % 1000) + ".TMP");
+  for (int i = 0; i < 600; ++i)
+    pool.push_back("Copy of the quarterly report " + std::to_string(i * 7919 % 1000) + ".tmp");
+  for (int i = 0; i < 40; ++i)
+    pool.push_back("copy of the QUARTERLY report " + std::to_string(i * 7919 % 1000) + ".TMP");
   for (int round = 0; round < 20'000; ++round) {
     const std::string& name = pool[rnd() % pool.size()];
     auto g = model.find(folded(name));
