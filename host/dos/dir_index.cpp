@@ -604,6 +604,14 @@ bool dir_names_read(int fd, DirNames& names, std::size_t& count) {
   names.by_fold.clear();
   names.order_valid = false;
   count = 0;
+  // The names of each read are kept in a block of their size, each after its
+  // type; once the count is known, the table is made at its size at once.
+  struct Listed {
+    char* text;
+    std::size_t bytes;
+  };
+  std::vector<Listed> listed;
+  std::size_t total = 0;
   // Read straight from the descriptor: a directory stream would look at it
   // (its kind, its flags) and set it again first.
   alignas(dirent64) char buffer[32768];
@@ -611,25 +619,39 @@ bool dir_names_read(int fd, DirNames& names, std::size_t& count) {
     ssize_t n = getdents64(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    if (n == 0) {
-      names.by_fold.fit();
-      return true;
-    }
-    // The names of one read go into one block of their size.
+    if (n == 0) break;
+    auto dot = [](const char* name) {
+      return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    };
     std::size_t bytes = 0;
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
       at += e->d_reclen;
-      bytes += std::strlen(e->d_name) + 1;
+      if (!dot(e->d_name)) bytes += std::strlen(e->d_name) + 2;
     }
-    names.by_fold.reserve_text(bytes);
+    if (bytes == 0) continue;
+    char* text = names.by_fold.text_room(bytes);
+    listed.push_back(Listed{text, bytes});
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
       at += e->d_reclen;
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      count += names.by_fold.add(e->d_name, e->d_type);
+      if (dot(e->d_name)) continue;
+      std::size_t length = std::strlen(e->d_name);
+      *text++ = static_cast<char>(e->d_type);
+      std::memcpy(text, e->d_name, length + 1);
+      text += length + 1;
+      ++total;
     }
   }
+  names.by_fold.reserve(total);
+  for (const Listed& l : listed)
+    for (const char* at = l.text; at < l.text + l.bytes;) {
+      auto type = static_cast<unsigned char>(*at++);
+      std::string_view name(at);
+      count += names.by_fold.add_stored(name, type);
+      at += name.size() + 1;
+    }
+  return true;
 }
 
 std::uint32_t dir_index_watch_events() {

@@ -64,17 +64,20 @@ class DirNameTable {
   // Removes `name` (that very spelling); false when it was not there.
   bool remove(std::string_view name);
   void clear();
-  // Room for `bytes` of names about to be added, in one block.
-  void reserve_text(std::size_t bytes);
-  // Gives back what a read left unused.
-  void fit();
+  // A listing read whole first: a block of `bytes` for the caller to write
+  // names in (each followed by a NUL), room for `groups` foldings, then each
+  // name added from where it lies in the block.
+  char* text_room(std::size_t bytes);
+  void reserve(std::size_t groups);
+  std::size_t add_stored(std::string_view name, unsigned char type);
 
  private:
   std::string_view store(std::string_view name);
   // The slot of the folding of `name`: its group's, or the empty one where it
   // would go.
   std::size_t slot_of(std::string_view name) const;
-  void grow();
+  void reserve_text(std::size_t bytes);
+  void rehash(std::size_t slots);
   void erase_slot(std::size_t slot);
   void compact();
 

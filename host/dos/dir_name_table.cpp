@@ -78,7 +78,6 @@ std::string_view DirNameTable::store(std::string_view name) {
   free_at_ += need;
   free_left_ -= need;
   stored_bytes_ += need;
-  held_bytes_ += need;
   return std::string_view(at, name.size());
 }
 
@@ -89,19 +88,48 @@ void DirNameTable::reserve_text(std::size_t bytes) {
   free_left_ = bytes;
 }
 
-void DirNameTable::grow() {
-  std::size_t size = slots_.empty() ? FIRST_SLOTS : slots_.size() * 2;
-  slots_.assign(size, 0);
+char* DirNameTable::text_room(std::size_t bytes) {
+  blocks_.push_back(std::make_unique<char[]>(bytes));
+  stored_bytes_ += bytes;
+  return blocks_.back().get();
+}
+
+void DirNameTable::rehash(std::size_t slots) {
+  slots_.assign(slots, 0);
   for (std::size_t i = 0; i < groups_.size(); ++i)
     slots_[slot_of(groups_[i].front().name)] = static_cast<std::uint32_t>(i + 1);
 }
 
+void DirNameTable::reserve(std::size_t groups) {
+  groups_.reserve(groups);
+  std::size_t slots = FIRST_SLOTS;
+  while (groups * 4 > slots * 3) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
+}
+
 std::size_t DirNameTable::add(std::string_view name, unsigned char type) {
-  if ((groups_.size() + 1) * 4 > slots_.size() * 3) grow();
+  if ((groups_.size() + 1) * 4 > slots_.size() * 3)
+    rehash(slots_.empty() ? FIRST_SLOTS : slots_.size() * 2);
+  std::size_t slot = slot_of(name);
+  if (slots_[slot] != 0) {
+    // Stored only when it is a new spelling.
+    for (const DirName& n : groups_[slots_[slot] - 1])
+      if (n.name == name) {
+        n.type = type;
+        return 0;
+      }
+  }
+  return add_stored(store(name), type);
+}
+
+std::size_t DirNameTable::add_stored(std::string_view name, unsigned char type) {
+  if ((groups_.size() + 1) * 4 > slots_.size() * 3)
+    rehash(slots_.empty() ? FIRST_SLOTS : slots_.size() * 2);
   std::size_t slot = slot_of(name);
   if (slots_[slot] == 0) {
-    groups_.emplace_back(DirName{store(name), type});
+    groups_.emplace_back(DirName{name, type});
     slots_[slot] = static_cast<std::uint32_t>(groups_.size());
+    held_bytes_ += name.size() + 1;
     return 1;
   }
   DirNameGroup& group = groups_[slots_[slot] - 1];
@@ -119,7 +147,8 @@ std::size_t DirNameTable::add(std::string_view name, unsigned char type) {
     at->type = type;
     return 0;
   }
-  many.insert(at, DirName{store(name), type});
+  many.insert(at, DirName{name, type});
+  held_bytes_ += name.size() + 1;
   return 1;
 }
 
@@ -174,17 +203,13 @@ void DirNameTable::compact() {
   free_at_ = nullptr;
   free_left_ = 0;
   next_block_ = 0;
-  stored_bytes_ = held_bytes_ = 0;
+  stored_bytes_ = 0;
   reserve_text(bytes);
   for (DirNameGroup& group : groups_)
     for (std::size_t i = 0; i < group.size(); ++i) {
       DirName& n = group.names()[i];
       n.name = store(n.name);
     }
-}
-
-void DirNameTable::fit() {
-  if (groups_.capacity() > groups_.size() + groups_.size() / 8 + 8) groups_.shrink_to_fit();
 }
 
 void DirNameTable::clear() {
