@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 
+#include "dos_fixture.h"
 #include "host/dos/dir_index.h"
 #include "host/dos/dos.h"
 
@@ -113,6 +118,39 @@ TEST(DirNameTable, StaysRightThroughChurn) {
   EXPECT_EQ(table.find(pool[0]), nullptr);
   moved.clear();
   expect_same(moved, Model{});
+}
+
+// A listing longer than one read of the directory, with spellings of one
+// folding far apart in it: every name is there once, in its group, with the
+// kind the directory gives.
+class DirNamesRead : public DosFixture {};
+
+TEST_F(DirNamesRead, AListingOfManyReadsKeepsEveryNameInItsGroup) {
+  Model model;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "a long name for the listing to need many reads " + std::to_string(i);
+    if (i % 1000 == 7) name = "Same Folding";
+    if (i % 1000 == 8) name = "SAME FOLDING";
+    if (i % 1000 == 9) name = "same folding";
+    if (i % 500 == 3) name = "Sub " + std::to_string(i);
+    if (model[folded(name)].count(name)) continue;
+    bool dir = name.rfind("Sub ", 0) == 0;
+    if (dir)
+      std::filesystem::create_directory(root + "/" + name);
+    else
+      std::ofstream(root + "/" + name).put('x');
+    model[folded(name)][name] = dir ? DT_DIR : DT_REG;
+  }
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  DirNames names;
+  std::size_t count = 0;
+  ASSERT_TRUE(dir_names_read(fd, names, count));
+  close(fd);
+  std::size_t want = 0;
+  for (const auto& [fold, spellings] : model) want += spellings.size();
+  EXPECT_EQ(count, want);
+  expect_same(names.by_fold, model);
 }
 
 }  // namespace
