@@ -219,26 +219,11 @@ void record_times(CachedDir& d, const struct stat& st, std::int64_t looked) {
 void add_name(IndexCache& c, CachedDir& d, const std::string& name, unsigned char type) {
   d.generation = ++c.changes;
   d.names.order_valid = false;
-  auto found = d.names.by_fold.find(std::string_view(name));
-  if (found == d.names.by_fold.end()) {
-    d.names.by_fold.emplace(DirName{name, type});
-    ++d.count;
-    return;
-  }
-  std::size_t before = found->size();
-  found->add(name, type);
-  d.count += found->size() - before;
+  d.count += d.names.by_fold.add(name, type);
 }
 
 void remove_name(IndexCache& c, CachedDir& d, const std::string& name) {
-  auto it = d.names.by_fold.find(std::string_view(name));
-  if (it == d.names.by_fold.end()) return;
-  // The group's last name goes with the group: a group is found by its names.
-  if (it->size() == 1 && it->front().name == name) {
-    d.names.by_fold.erase(it);
-  } else if (!it->remove(name)) {
-    return;
-  }
+  if (!d.names.by_fold.remove(name)) return;
   d.generation = ++c.changes;
   d.names.order_valid = false;
   --d.count;
@@ -619,6 +604,14 @@ bool dir_names_read(int fd, DirNames& names, std::size_t& count) {
   names.by_fold.clear();
   names.order_valid = false;
   count = 0;
+  // The names of each read are kept in a block of their size, each after its
+  // type; once the count is known, the table is made at its size at once.
+  struct Listed {
+    char* text;
+    std::size_t bytes;
+  };
+  std::vector<Listed> listed;
+  std::size_t total = 0;
   // Read straight from the descriptor: a directory stream would look at it
   // (its kind, its flags) and set it again first.
   alignas(dirent64) char buffer[32768];
@@ -626,67 +619,38 @@ bool dir_names_read(int fd, DirNames& names, std::size_t& count) {
     ssize_t n = getdents64(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    if (n == 0) return true;
+    if (n == 0) break;
+    auto dot = [](const char* name) {
+      return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    };
+    std::size_t bytes = 0;
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
       at += e->d_reclen;
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      // Names rarely share a folding: the group is made first, and the name
-      // joins the existing group when there is one.
-      auto [group, made] = names.by_fold.emplace(DirName{e->d_name, e->d_type});
-      if (!made) group->add(e->d_name, e->d_type);
-      ++count;
+      if (!dot(e->d_name)) bytes += std::strlen(e->d_name) + 2;
+    }
+    if (bytes == 0) continue;
+    char* text = names.by_fold.text_room(bytes);
+    listed.push_back(Listed{text, bytes});
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (dot(e->d_name)) continue;
+      std::size_t length = std::strlen(e->d_name);
+      *text++ = static_cast<char>(e->d_type);
+      std::memcpy(text, e->d_name, length + 1);
+      text += length + 1;
+      ++total;
     }
   }
-}
-
-namespace {
-
-bool name_less(const DirName& a, std::string_view b) {
-  return a.name < b;
-}
-
-}  // namespace
-
-void DirNameGroup::add(std::string_view name, unsigned char type) const {
-  if (!many_) {
-    if (one_.name == name) {
-      one_.type = type;
-      return;
+  names.by_fold.reserve(total);
+  for (const Listed& l : listed)
+    for (const char* at = l.text; at < l.text + l.bytes;) {
+      auto type = static_cast<unsigned char>(*at++);
+      std::string_view name(at);
+      count += names.by_fold.add_stored(name, type);
+      at += name.size() + 1;
     }
-    many_ = std::make_unique<std::vector<DirName>>();
-    many_->push_back(std::move(one_));
-    one_ = DirName{};
-  }
-  auto at = std::lower_bound(many_->begin(), many_->end(), name, name_less);
-  if (at != many_->end() && at->name == name) {
-    at->type = type;
-    return;
-  }
-  many_->insert(at, DirName{std::string(name), type});
-}
-
-bool DirNameGroup::remove(std::string_view name) const {
-  if (!many_ || many_->size() < 2) return false;
-  auto at = std::lower_bound(many_->begin(), many_->end(), name, name_less);
-  if (at == many_->end() || at->name != name) return false;
-  many_->erase(at);
-  return true;
-}
-
-std::size_t DirFoldHash::operator()(std::string_view name) const noexcept {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char ch : name) {
-    h ^= static_cast<unsigned char>(dos_upper(ch));
-    h *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
-bool DirFoldEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && dos_upper(a[i]) != dos_upper(b[i])) return false;
   return true;
 }
 
@@ -755,8 +719,7 @@ const std::vector<const DirNameGroup*>& dir_names_in_order(const DirNames& names
 }
 
 const DirNameGroup* dir_names_find(const DirNames& names, std::string_view name) {
-  auto it = names.by_fold.find(name);
-  return it == names.by_fold.end() ? nullptr : &*it;
+  return names.by_fold.find(name);
 }
 
 const DirName* dir_names_resolve(const DirNames& names, std::string_view name) {
@@ -771,7 +734,7 @@ std::string dir_index_resolve(const std::string& host_dir, std::string_view name
   const DirNames* names = dir_index_get(host_dir);
   if (!names) return {};
   const DirName* found = dir_names_resolve(*names, name);
-  return found ? found->name : std::string();
+  return found ? std::string(found->name) : std::string();
 }
 
 std::uint64_t dir_index_path_epoch() {

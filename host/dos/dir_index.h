@@ -11,68 +11,89 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 // One name of a directory and what the directory says it is: DT_DIR for a real
 // directory (not a link), DT_REG and the like for entries that are certainly no
 // directory, DT_LNK or DT_UNKNOWN when only a look at the entry can tell.
 struct DirName {
-  std::string name;
+  // Held in the store of the names it belongs to, followed by a NUL.
+  std::string_view name;
   // Learnt by a search that looked at an entry of unknown kind (it stays true
   // until the name changes, which the index sees and which resets it).
   mutable unsigned char type = 0;
+  const char* c_str() const { return name.data(); }
 };
 
 // The host names of one case-folding, in byte order; never empty. Most
 // foldings have one name, held in place.
 class DirNameGroup {
  public:
-  explicit DirNameGroup(DirName name) : one_(std::move(name)) {}
+  explicit DirNameGroup(DirName name) : one_(name) {}
   std::size_t size() const { return many_ ? many_->size() : 1; }
   const DirName* data() const { return many_ ? many_->data() : &one_; }
   const DirName* begin() const { return data(); }
   const DirName* end() const { return data() + size(); }
   const DirName& front() const { return *data(); }
 
-  // Changes made by the index that holds the group (its names all keep the
-  // group's folding, so that the group stays where the index found it). A
-  // name already there only takes the new type; one removed must not be the
-  // group's last.
-  void add(std::string_view name, unsigned char type) const;
-  bool remove(std::string_view name) const;
+ private:
+  friend class DirNameTable;
+  DirName* names() { return many_ ? many_->data() : &one_; }
+  DirName one_;  // the only name, while there is one
+  std::unique_ptr<std::vector<DirName>> many_;
+};
+
+// The names of a directory by their case-folding, found by any name of that
+// folding without the folded name being made. The names lie in a few large
+// blocks, the groups side by side, and an open-addressing table holds the
+// groups' places: a few dozen bytes a name beyond the name itself. A change
+// may move the groups and the names (a view of one is valid until the table
+// next changes).
+class DirNameTable {
+ public:
+  DirNameTable() = default;
+  DirNameTable(DirNameTable&& other) noexcept { *this = std::move(other); }
+  DirNameTable& operator=(DirNameTable&& other) noexcept;
+  std::size_t size() const { return groups_.size(); }
+  const DirNameGroup* begin() const { return groups_.data(); }
+  const DirNameGroup* end() const { return groups_.data() + groups_.size(); }
+  const DirNameGroup* find(std::string_view name) const;
+  // Adds `name`, joining the group of its folding when there is one; a name
+  // already there only takes the new type. How many names were added (0, 1).
+  std::size_t add(std::string_view name, unsigned char type);
+  // Removes `name` (that very spelling); false when it was not there.
+  bool remove(std::string_view name);
+  void clear();
+  // A listing read whole first: a block of `bytes` for the caller to write
+  // names in (each followed by a NUL), room for `groups` foldings, then each
+  // name added from where it lies in the block.
+  char* text_room(std::size_t bytes);
+  void reserve(std::size_t groups);
+  std::size_t add_stored(std::string_view name, unsigned char type);
 
  private:
-  mutable DirName one_;  // the only name, while there is one
-  mutable std::unique_ptr<std::vector<DirName>> many_;
-};
+  std::string_view store(std::string_view name);
+  // The slot of the folding of `name`: its group's, or the empty one where it
+  // would go.
+  std::size_t slot_of(std::string_view name) const;
+  void reserve_text(std::size_t bytes);
+  void rehash(std::size_t slots);
+  void erase_slot(std::size_t slot);
+  void compact();
 
-// Groups hashed and compared by the case-folding of their names, and found by
-// any name of that folding, without the folded name being made.
-struct DirFoldHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const noexcept;
-  std::size_t operator()(const DirNameGroup& group) const noexcept {
-    return (*this)(group.front().name);
-  }
-};
-struct DirFoldEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept;
-  bool operator()(const DirNameGroup& a, const DirNameGroup& b) const noexcept {
-    return (*this)(a.front().name, b.front().name);
-  }
-  bool operator()(std::string_view a, const DirNameGroup& b) const noexcept {
-    return (*this)(a, b.front().name);
-  }
-  bool operator()(const DirNameGroup& a, std::string_view b) const noexcept {
-    return (*this)(a.front().name, b);
-  }
+  std::vector<DirNameGroup> groups_;
+  std::vector<std::uint32_t> slots_;  // a group's place + 1; 0 is empty
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_at_ = nullptr;
+  std::size_t free_left_ = 0;
+  std::size_t next_block_ = 0;
+  std::size_t stored_bytes_ = 0;  // taken in the blocks, removed names included
+  std::size_t held_bytes_ = 0;    // of the names there now
 };
 
 struct DirNames {
   // The names by their case-folding.
-  std::unordered_set<DirNameGroup, DirFoldHash, DirFoldEqual> by_fold;
+  DirNameTable by_fold;
   // The foldings in byte order of their first names, as walks give them;
   // made on first need after each change (see dir_names_in_order).
   mutable std::vector<const DirNameGroup*> order;

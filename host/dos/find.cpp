@@ -506,11 +506,10 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
   // run reads its trees, so that none outlives the next run.
   auto leftover_removed = [&](const DirName& entry) {
     // Their names begin with a dot: most names are passed at the first byte.
-    if (!state->in_tree || entry.name[0] != '.' || !may_be_leftover(entry.name.c_str()))
-      return false;
+    if (!state->in_tree || entry.name[0] != '.' || !may_be_leftover(entry.c_str())) return false;
     const HeldDir* dir = nullptr;
     if (!entry_dir(*state, dir)) return false;
-    return dir ? remove_if_leftover(dir->fd, entry.name.c_str())
+    return dir ? remove_if_leftover(dir->fd, entry.c_str())
                : remove_if_leftover(AT_FDCWD, host_join(host_dir, entry.name).c_str());
   };
   // The names of a walk are kept for the next walks of the directory with the
@@ -524,13 +523,13 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     for (const DirName& entry : group) {
       if (leftover_removed(entry)) continue;
       if (!dos_name_fits(entry.name)) {
-        rec.left_out.push_back({entry.name, CANNOT_STAND});
+        rec.left_out.push_back({std::string(entry.name), CANNOT_STAND});
       } else if (entry.name.size() > longest) {
-        rec.left_out.push_back({entry.name, TOO_LONG});
+        rec.left_out.push_back({std::string(entry.name), TOO_LONG});
       } else if (group.size() > 1) {
-        rec.left_out.push_back({entry.name, ONLY_CASE});
+        rec.left_out.push_back({std::string(entry.name), ONLY_CASE});
       } else if (directory_link(entry)) {
-        rec.left_out.push_back({entry.name, DIRECTORY_LINK});
+        rec.left_out.push_back({std::string(entry.name), DIRECTORY_LINK});
       } else if (take_matches) {
         matches.add(entry.name, entry.type);
       }
@@ -775,6 +774,6 @@ void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir)
     // Its namesake, where the name leads to one real directory only.
     const DirNameGroup* group = other ? dir_names_find(*names, dir) : nullptr;
     if (group && group->size() == 1 && group->front().type == DT_DIR)
-      dir_prefetch(held, host, group->front().name);
+      dir_prefetch(held, host, std::string(group->front().name));
   }
 }
