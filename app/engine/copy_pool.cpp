@@ -155,7 +155,7 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
     // Made here and now, in its place in the order.
     settle_all();
     int err = 0;
-    CopyStatus result = dos_copy_file(copy.source_host, target_host, &err);
+    CopyStatus result = dos_copy_file(copy.source_host, target_host, &err, &source.in, &target.in);
     end_copy(entry, result, err);
     return true;
   }

@@ -347,8 +347,12 @@ enum class CopyStatus {
 // through a link in a directory component; a link as the target is replaced
 // itself, a link as the source is read as its file, and anything but a regular
 // file is never opened. `errno_out` receives the host error.
+// `source_in` and `target_in`, when given, are the directories a check just
+// before looked in (see DosLookedIn): each is used where it is the directory
+// of its path, else the directory is opened.
 CopyStatus dos_copy_file(const std::string& source, const std::string& target,
-                         int* errno_out = nullptr);
+                         int* errno_out = nullptr, const DosLookedIn* source_in = nullptr,
+                         const DosLookedIn* target_in = nullptr);
 
 // The copy pool: dos_copy_file made on one of `workers` threads while the
 // caller goes on. Null when the copy cannot be handed over (no run holds the
