@@ -94,6 +94,8 @@ void finish_oldest() {
 void settle_all() {
   if (settling) return;
   settling = true;
+  // One wait for all of them, not a wait and a wake-up for each.
+  if (!pending.empty()) dos_copy_await(*pending.back().job, true);
   while (!pending.empty()) finish_oldest();
   settling = false;
 }

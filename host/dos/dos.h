@@ -379,8 +379,10 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
 bool dos_copy_ended(const DosPooledCopy& copy);
 // Waits until the pooled copy is made or has failed (not for its place: that
 // is dos_copy_wait's), so that the copies before it can be waited for in one
-// go.
-void dos_copy_await(const DosPooledCopy& copy);
+// go. With `in_place`, until it took its place, or until it is clear that no
+// worker will put it there (a copy before it failed, or it did itself): the
+// copies before it are then all ended, each wait for them a short one.
+void dos_copy_await(const DosPooledCopy& copy, bool in_place = false);
 // Waits for the pooled copy (copies are waited for in the order they were
 // started); its result as dos_copy_file gives it (a copy the worker could not
 // make, where only a named temporary file can be made, is made now by
