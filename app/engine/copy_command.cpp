@@ -68,8 +68,7 @@ void run_copy(const CopyCommand& command, const PairNow& now, CopyShown shown) {
   TrackCopy track = track_copy_in_hand();
   // A new file may be copied while the scan goes on.
   if (resolved && !copy.target_there && copy_pool_wanted() &&
-      copy_pool_start(copy, command.format, command.from, command.to, source, target, shown,
-                      track))
+      copy_pool_start(copy, command.format, command.from, command.to, source, target, shown, track))
     return;
   bool left_alone = false;
   auto changed = [&source]() { return no_longer_as_found(source); };
@@ -78,7 +77,7 @@ void run_copy(const CopyCommand& command, const PairNow& now, CopyShown shown) {
     std::string target_host;
     if (shell_copy_prepare(copy, target_host) != 0) return -1;
     int err = 0;
-    CopyStatus result = dos_copy_file(copy.source_host, target_host, &err);
+    CopyStatus result = dos_copy_file(copy.source_host, target_host, &err, &source.in, &target.in);
     // A source gone since the check is told as such, not as the command's
     // failure.
     if (result != CopyStatus::ok && result != CopyStatus::interrupted && changed()) {

@@ -94,6 +94,8 @@ void finish_oldest() {
 void settle_all() {
   if (settling) return;
   settling = true;
+  // One wait for all of them, not a wait and a wake-up for each.
+  if (!pending.empty()) dos_copy_await(*pending.back().job, true);
   while (!pending.empty()) finish_oldest();
   settling = false;
 }
@@ -155,7 +157,7 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
     // Made here and now, in its place in the order.
     settle_all();
     int err = 0;
-    CopyStatus result = dos_copy_file(copy.source_host, target_host, &err);
+    CopyStatus result = dos_copy_file(copy.source_host, target_host, &err, &source.in, &target.in);
     end_copy(entry, result, err);
     return true;
   }

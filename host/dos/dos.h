@@ -347,8 +347,12 @@ enum class CopyStatus {
 // through a link in a directory component; a link as the target is replaced
 // itself, a link as the source is read as its file, and anything but a regular
 // file is never opened. `errno_out` receives the host error.
+// `source_in` and `target_in`, when given, are the directories a check just
+// before looked in (see DosLookedIn): each is used where it is the directory
+// of its path, else the directory is opened.
 CopyStatus dos_copy_file(const std::string& source, const std::string& target,
-                         int* errno_out = nullptr);
+                         int* errno_out = nullptr, const DosLookedIn* source_in = nullptr,
+                         const DosLookedIn* target_in = nullptr);
 
 // The copy pool: dos_copy_file made on one of `workers` threads while the
 // caller goes on. Null when the copy cannot be handed over (no run holds the
@@ -375,8 +379,10 @@ std::shared_ptr<DosPooledCopy> dos_copy_start(const std::string& source, const s
 bool dos_copy_ended(const DosPooledCopy& copy);
 // Waits until the pooled copy is made or has failed (not for its place: that
 // is dos_copy_wait's), so that the copies before it can be waited for in one
-// go.
-void dos_copy_await(const DosPooledCopy& copy);
+// go. With `in_place`, until it took its place, or until it is clear that no
+// worker will put it there (a copy before it failed, or it did itself): the
+// copies before it are then all ended, each wait for them a short one.
+void dos_copy_await(const DosPooledCopy& copy, bool in_place = false);
 // Waits for the pooled copy (copies are waited for in the order they were
 // started); its result as dos_copy_file gives it (a copy the worker could not
 // make, where only a named temporary file can be made, is made now by

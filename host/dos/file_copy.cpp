@@ -247,13 +247,15 @@ mode_t new_file_mode(mode_t source_mode) {
   return (source_mode & 0777 & ~taken) | S_IWUSR;
 }
 
-// True when a file created in the host directory `dir` with `mode` gets
-// exactly that mode: the creation mask takes nothing from it and no default
-// ACL of the directory narrows it. Then no fchmod is needed after. The answer
-// for the last directory is kept (copies come a directory at a time).
-bool created_with_mode(int dir, const std::string& dir_path, mode_t mode) {
+// True when a file created in the host directory `dir` with `mode` is to be
+// left with the mode it gets: the creation mask takes nothing from it and no
+// default ACL of the directory narrows it, or the mask is unknown (the kernel
+// applies it). Then no fchmod is needed after. The answer for the last
+// directory is kept (copies come a directory at a time).
+bool created_with_final_mode(int dir, const std::string& dir_path, mode_t mode) {
   int mask = creation_mask();
-  if (mask < 0 || (mode & static_cast<mode_t>(mask)) != 0) return false;
+  if (mask < 0) return true;
+  if ((mode & static_cast<mode_t>(mask)) != 0) return false;
   thread_local std::string last_dir;
   thread_local bool last_has_acl = true;
   if (last_dir.empty() || last_dir != dir_path) {
@@ -309,17 +311,6 @@ int open_source_at(int dir, const std::string& name, struct stat& st, int& err) 
   return in;
 }
 
-int open_source(const std::string& source, struct stat& st, int& err) {
-  std::string name;
-  Descriptor dir;
-  dir.fd = open_parent_guarded(source, name);
-  if (dir.fd < 0) {
-    err = errno;
-    return -1;
-  }
-  return open_source_at(dir.fd, name, st, err);
-}
-
 }  // namespace
 
 namespace {
@@ -341,8 +332,8 @@ CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& 
   if (pooled == nullptr) guard.emplace();
   std::string temp_name;
   // Made with its final mode where nothing narrows it, else owner-only until
-  // the mode is set exactly. With the mask unknown, the kernel applies it.
-  bool final_mode = creation_mask() < 0 || created_with_mode(dir, target_dir, mode);
+  // the mode is set exactly.
+  bool final_mode = created_with_final_mode(dir, target_dir, mode);
   int out = open_temporary(dir, target_dir, target_name, final_mode ? mode : S_IRUSR | S_IWUSR,
                            temp_name, err, unnamed_only);
   if (out < 0) {
@@ -396,29 +387,6 @@ CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& 
 
 }  // namespace
 
-CopyStatus dos_copy_file(const std::string& source, const std::string& target, int* errno_out) {
-  DirIndexChange change;
-  int err = 0;
-  auto fail = [&](CopyStatus s) {
-    if (errno_out) *errno_out = err;
-    return s;
-  };
-  struct stat st {};
-  int in = open_source(source, st, err);
-  if (in < 0) return fail(CopyStatus::source_error);
-  std::string target_name;
-  Descriptor dir;
-  dir.fd = open_parent_guarded(target, target_name);
-  if (dir.fd < 0) {
-    err = errno;
-    close(in);
-    return fail(CopyStatus::target_error);
-  }
-  CopyStatus status = copy_into(in, st, dir.fd, directory_of(target), target_name, err);
-  dir_index_note_change(dir.fd, target_name);
-  return status == CopyStatus::ok ? status : fail(status);
-}
-
 namespace {
 
 // The directory the check looked in, where it is the directory of `path`.
@@ -426,6 +394,54 @@ std::shared_ptr<HeldDir> held_for(const DosLookedIn* in, const std::string& path
   if (in == nullptr || in->dir == nullptr || in->dir->fd < 0) return nullptr;
   return in->host_dir == directory_of(path) ? in->dir : nullptr;
 }
+
+// The parent directory of `path`: the held one where there is one, else
+// opened (guarded), its descriptor then in `opened`.
+int parent_of(const std::string& path, const std::shared_ptr<HeldDir>& held, std::string& name,
+              Descriptor& opened) {
+  if (held) {
+    std::size_t slash = path.find_last_of('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return held->fd;
+  }
+  opened.fd = open_parent_guarded(path, name);
+  return opened.fd;
+}
+
+}  // namespace
+
+CopyStatus dos_copy_file(const std::string& source, const std::string& target, int* errno_out,
+                         const DosLookedIn* source_in, const DosLookedIn* target_in) {
+  DirIndexChange change;
+  int err = 0;
+  auto fail = [&](CopyStatus s) {
+    if (errno_out) *errno_out = err;
+    return s;
+  };
+  struct stat st {};
+  std::string source_name;
+  Descriptor source_opened;
+  int source_dir = parent_of(source, held_for(source_in, source), source_name, source_opened);
+  if (source_dir < 0) {
+    err = errno;
+    return fail(CopyStatus::source_error);
+  }
+  int in = open_source_at(source_dir, source_name, st, err);
+  if (in < 0) return fail(CopyStatus::source_error);
+  std::string target_name;
+  Descriptor target_opened;
+  int target_dir = parent_of(target, held_for(target_in, target), target_name, target_opened);
+  if (target_dir < 0) {
+    err = errno;
+    close(in);
+    return fail(CopyStatus::target_error);
+  }
+  CopyStatus status = copy_into(in, st, target_dir, directory_of(target), target_name, err);
+  dir_index_note_change(target_dir, target_name);
+  return status == CopyStatus::ok ? status : fail(status);
+}
+
+namespace {
 
 // The planned open of one end, or its held descriptor.
 int open_end(const GuardedOpen& way, const std::shared_ptr<HeldDir>& held) {

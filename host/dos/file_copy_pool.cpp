@@ -75,6 +75,7 @@ struct Pool {
   // when it is what the wait is for, so that it is not woken for each copy.
   const DosPooledCopy* awaited = nullptr;
   bool awaited_made_only = false;
+  bool awaited_in_place = false;
   unsigned others_waiting = 0;
   bool ending = false;
 
@@ -101,6 +102,19 @@ Pool& pool() {
 
 bool placeable(const DosPooledCopy& copy);
 
+// True when no worker puts another copy in place until the caller waits: the
+// copies are held back, or the first in turn ended without being placeable.
+bool stuck(const Pool& p) {
+  if (p.placing) return false;
+  if (p.held_back) return true;
+  for (const auto& weak : p.unsettled) {
+    std::shared_ptr<DosPooledCopy> first = weak.lock();
+    if (first == nullptr) continue;
+    return first->ended && !first->being_placed && !placeable(*first);
+  }
+  return true;
+}
+
 // Copies waiting per worker at work before one more is woken: a worker at
 // work takes the next copy by itself, and one wake-up serves several copies,
 // not one each (the lock held).
@@ -116,6 +130,7 @@ bool worker_wanted(const Pool& p) {
 // dos_copy_await), or settled or ready for its wait to settle it.
 bool awaited_ready(const Pool& p, const DosPooledCopy& copy) {
   if (p.awaited_made_only) return copy.ended && !copy.being_placed;
+  if (p.awaited_in_place) return copy.settled || (copy.ended && !copy.being_placed && stuck(p));
   return copy.settled || (copy.ended && !copy.being_placed && (!placeable(copy) || !p.placing));
 }
 
@@ -194,18 +209,18 @@ void place_in_turn(Pool& p, std::unique_lock<std::mutex>& hold) {
 }
 
 void work_on(Pool& p) {
+  // The lock is taken once per copy: the end of one and the start of the
+  // next are in the same hold.
+  std::unique_lock<std::mutex> hold(p.lock);
   for (;;) {
-    std::shared_ptr<DosPooledCopy> copy;
-    {
-      std::unique_lock<std::mutex> hold(p.lock);
-      ++p.asleep;
-      p.work.wait(hold, [&] { return p.ending || !p.queue.empty(); });
-      --p.asleep;
-      if (p.ending) return;
-      copy = std::move(p.queue.front());
-      p.queue.pop_front();
-      ++p.busy;
-    }
+    ++p.asleep;
+    p.work.wait(hold, [&] { return p.ending || !p.queue.empty(); });
+    --p.asleep;
+    if (p.ending) return;
+    std::shared_ptr<DosPooledCopy> copy = std::move(p.queue.front());
+    p.queue.pop_front();
+    ++p.busy;
+    hold.unlock();
     int err = 0;
     PooledMaking making;
     making.stop = &copy->stop;
@@ -213,18 +228,16 @@ void work_on(Pool& p) {
     CopyStatus status = opened ? copy_between(copy->ends, err, making) : CopyStatus::ok;
     // The source's directory is done with; the target's is for the rename.
     copy_ends_close_source(copy->ends);
-    {
-      std::unique_lock<std::mutex> hold(p.lock);
-      copy->status = status;
-      copy->err = err;
-      copy->named_needed = making.named_needed;
-      copy->made = making.made;
-      copy->not_opened = !opened;
-      copy->ended = true;
-      place_in_turn(p, hold);
-      --p.busy;
-      tell_done(p);
-    }
+    hold.lock();
+    copy->status = status;
+    copy->err = err;
+    copy->named_needed = making.named_needed;
+    copy->made = making.made;
+    copy->not_opened = !opened;
+    copy->ended = true;
+    place_in_turn(p, hold);
+    --p.busy;
+    tell_done(p);
   }
 }
 
@@ -302,14 +315,16 @@ bool dos_copy_ended(const DosPooledCopy& copy) {
   return copy.settled || (copy.ended && !copy.being_placed && (!placeable(copy) || p.held_back));
 }
 
-void dos_copy_await(const DosPooledCopy& copy) {
+void dos_copy_await(const DosPooledCopy& copy, bool in_place) {
   Pool& p = pool();
   std::unique_lock<std::mutex> hold(p.lock);
   wake_for_wait(p);
   p.awaited = &copy;
-  p.awaited_made_only = true;
+  p.awaited_made_only = !in_place;
+  p.awaited_in_place = in_place;
   p.done.wait(hold, [&] { return awaited_ready(p, copy); });
   p.awaited = nullptr;
+  p.awaited_in_place = false;
 }
 
 CopyStatus dos_copy_wait(DosPooledCopy& copy, int* errno_out) {
