@@ -58,6 +58,50 @@ bool valid_path(std::string_view path) {
   }
 }
 
+// The next number of a name's line, as parse_number reads it, and the blank
+// after it, read in place.
+bool take_number(const char*& at, const char* end, bool may_be_negative, std::int64_t& value) {
+  const char* digits = at;
+  bool negative = digits < end && *digits == '-';
+  if (negative && !may_be_negative) return false;
+  if (negative) ++digits;
+  std::uint64_t magnitude = 0;
+  const char* past = digits;
+  for (; past < end && past - digits < 20; ++past) {
+    unsigned digit = static_cast<unsigned char>(*past) - unsigned{'0'};
+    if (digit > 9) break;
+    magnitude = magnitude * 10 + digit;
+  }
+  std::size_t count = static_cast<std::size_t>(past - digits);
+  if (past == end || *past != ' ' || count == 0 || count > 19 ||
+      (*digits == '0' && (count > 1 || negative))) {
+    return false;
+  }
+  constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
+  if (magnitude > largest + (negative ? 1 : 0)) return false;
+  value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  at = past + 1;
+  return true;
+}
+
+// True when the text is a valid path with nothing escaped: its bytes are the
+// name's own. False says nothing: the text is then read the long way.
+bool plain_path(std::string_view text) {
+  std::size_t part = 0;  // where the part in hand begins
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    unsigned char byte = i < text.size() ? static_cast<unsigned char>(text[i]) : '/';
+    if (byte == '/') {
+      std::string_view piece = text.substr(part, i - part);
+      if (piece.empty() || piece == "." || piece == "..") return false;
+      part = i + 1;
+    } else if (byte == '\\' || byte < 0x20 || byte == 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A key line: its label, then the value escaped.
 bool key_field(std::string_view line, std::string_view label, std::string& value) {
   if (line.substr(0, label.size()) != label) return false;
@@ -211,23 +255,28 @@ void TrackParser::sizes(std::string_view line) {
 
 void TrackParser::name(std::string_view line) {
   TrackEntry entry;
-  std::string_view field;
+  const char* at = line.data();
+  const char* end = at + line.size();
   for (int side = 0; side < 2; ++side) {
-    if (!take_field(line, field) || !parse_number(field, false, entry.sides[side].size) ||
-        !take_field(line, field) || !parse_number(field, true, entry.sides[side].mtime_ns)) {
+    if (!take_number(at, end, false, entry.sides[side].size) ||
+        !take_number(at, end, true, entry.sides[side].mtime_ns)) {
       result_ = TRACK_PARSE_DAMAGED;
       return;
     }
   }
-  std::size_t at = record_.names.size();
-  if (record_.entries.size() >= names_ || !track_unescape(line, record_.names) ||
-      record_.names.size() > name_bytes_) {
-    result_ = TRACK_PARSE_DAMAGED;
-    return;
+  std::size_t begin = record_.names.size();
+  std::string_view text(at, static_cast<std::size_t>(end - at));
+  bool fine = record_.entries.size() < names_;
+  if (fine && plain_path(text)) {
+    fine = begin + text.size() <= name_bytes_;  // more than the header says: never grown
+    if (fine) record_.names.append(text);
+  } else {
+    fine = fine && track_unescape(text, record_.names) &&
+           valid_path(std::string_view(record_.names).substr(begin));
   }
-  std::string_view name = std::string_view(record_.names).substr(at);
+  std::string_view name = std::string_view(record_.names).substr(begin);
   // Names come in byte order, each once: a name out of order or twice is damage.
-  if (!valid_path(name) ||
+  if (!fine || record_.names.size() > name_bytes_ ||
       (!record_.entries.empty() && !(record_.name(record_.entries.back()) < name))) {
     result_ = TRACK_PARSE_DAMAGED;
     return;

@@ -271,7 +271,6 @@ int read_old_record(std::string& message) {
     session.old = TrackRecord();
     return TRACK_PARSE_DAMAGED;
   }
-  if (parsed == TRACK_PARSED) session.old.index();
   return parsed;
 }
 
