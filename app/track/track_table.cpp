@@ -66,7 +66,7 @@ long TrackRecord::find(std::string_view name) {
   std::size_t number = entries.size();
   // A record read from its file is searched in byte order until its names
   // are looked up out of order often enough to pay for an index.
-  if (slots.empty() && ++searches_ > entries.size() / 64 + 64) index();
+  if (slots.empty() && ++searches_ > entries.size() / 16 + 64) index();
   if (slots.empty()) {
     std::size_t at = lower_bound(name);
     if (at < entries.size() && this->name(at) == name) number = at;
