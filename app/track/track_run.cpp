@@ -97,9 +97,10 @@ void mark_seen(std::string_view path, bool old_file) {
   }
 }
 
-void report(std::string_view path, std::uint32_t kind, const Sides* sides) {
+void report(const TrackPlace& place, std::uint32_t kind, const Sides* sides) {
+  std::string_view path = place.path;
   if (!session.open || path.empty()) return;
-  long at = session.old.find(path);
+  long at = place.entry;
   if (kind != REPORT_GONE) mark_seen(path, at >= 0);
   if (at >= 0) {
     TrackEntry& entry = session.old.entries[static_cast<std::size_t>(at)];
@@ -333,11 +334,20 @@ int track_open(std::string_view host_root1, std::string_view host_root2, std::st
   return TRACK_READY;
 }
 
+TrackPlace track_place(std::string_view path) {
+  TrackPlace place;
+  place.path = path;
+  if (session.open && !path.empty()) place.entry = session.old.find(path);
+  return place;
+}
+
 bool track_lookup(std::string_view path, TrackStamp& side1, TrackStamp& side2) {
-  if (!session.open) return false;
-  long at = session.old.find(path);
-  if (at < 0) return false;
-  const TrackEntry& entry = session.old.entries[static_cast<std::size_t>(at)];
+  return track_lookup(track_place(path), side1, side2);
+}
+
+bool track_lookup(const TrackPlace& place, TrackStamp& side1, TrackStamp& side2) {
+  if (!session.open || place.entry < 0) return false;
+  const TrackEntry& entry = session.old.entries[static_cast<std::size_t>(place.entry)];
   side1 = entry.sides[session.swapped ? 1 : 0];
   side2 = entry.sides[session.swapped ? 0 : 1];
   return true;
@@ -348,16 +358,24 @@ bool track_holds_below(std::string_view dir_path) {
 }
 
 void track_found_same(std::string_view path, TrackStamp side1, TrackStamp side2) {
+  track_found_same(track_place(path), side1, side2);
+}
+
+void track_found_same(const TrackPlace& place, TrackStamp side1, TrackStamp side2) {
   Sides sides = in_order(side1, side2);
-  report(path, REPORT_SAME, &sides);
+  report(place, REPORT_SAME, &sides);
 }
 
 void track_found_present(std::string_view path) {
-  report(path, REPORT_PRESENT, nullptr);
+  report(track_place(path), REPORT_PRESENT, nullptr);
+}
+
+void track_found_present(const TrackPlace& place) {
+  report(place, REPORT_PRESENT, nullptr);
 }
 
 void track_found_gone(std::string_view path) {
-  report(path, REPORT_GONE, nullptr);
+  report(track_place(path), REPORT_GONE, nullptr);
 }
 
 void track_dir_done(std::string_view dir_path) {
