@@ -164,6 +164,52 @@ void TrackParser::feed(std::string_view chunk) {
   }
 }
 
+TrackParser::TrackParser(const TrackParser& first, TrackRecord& part, std::uint64_t text_size)
+    : key_(first.key_),
+      record_(part),
+      text_size_(text_size),
+      stage_(STAGE_NAMES),
+      names_(first.names_),
+      name_bytes_(first.name_bytes_),
+      later_part_(true) {
+  record_ = TrackRecord();
+  // Reserved, not yet used: what the part cannot hold is never touched.
+  record_.entries.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(names_, text_size / 10)));
+  record_.names.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(name_bytes_, text_size)));
+}
+
+int TrackParser::finish_with(TrackParser& later) {
+  TrackRecord& part = later.record_;
+  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_NAMES)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  if (result_ == TRACK_PARSED &&
+      (later.result_ != TRACK_PARSED || !later.carry_.empty() || later.stage_ != STAGE_AFTER_END)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  std::uint64_t count = record_.entries.size() + part.entries.size();
+  if (result_ == TRACK_PARSED &&
+      (count != names_ || static_cast<std::uint64_t>(later.end_count_) != count ||
+       record_.names.size() + part.names.size() != name_bytes_ ||
+       (!record_.entries.empty() && !part.entries.empty() &&
+        !(record_.name(record_.entries.size() - 1) < part.name(0))))) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  if (result_ == TRACK_PARSED) {
+    auto offset = static_cast<std::uint32_t>(record_.names.size());
+    record_.names.append(part.names);
+    for (TrackEntry entry : part.entries) {
+      entry.name_end += offset;
+      record_.entries.push_back(entry);
+    }
+  }
+  part = TrackRecord();
+  stage_ = STAGE_AFTER_END;
+  if (result_ != TRACK_PARSED) record_ = TrackRecord();
+  return result_;
+}
+
 int TrackParser::finish() {
   // Cut short: a last line without its line feed, or no end line.
   if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_AFTER_END)) {
@@ -208,6 +254,12 @@ void TrackParser::line(std::string_view line) {
       sizes(line);
       break;
     case STAGE_NAMES:
+      if (line.substr(0, 4) == "end " && later_part_) {
+        // The whole is checked once both parts are read.
+        if (!parse_number(line.substr(4), false, end_count_)) result_ = TRACK_PARSE_DAMAGED;
+        stage_ = STAGE_AFTER_END;
+        return;
+      }
       if (line.substr(0, 4) == "end ") {
         std::int64_t count = 0;
         if (!parse_number(line.substr(4), false, count) ||

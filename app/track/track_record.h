@@ -84,6 +84,17 @@ class TrackParser {
   void feed(std::string_view piece);
   int finish();  // TRACK_PARSED or why not
 
+  // A large record is read in two parts at once, split at a line's start
+  // among its names. This parser reads the later part, from there to the end
+  // of the text, into a record of its own; `first` has read the header.
+  TrackParser(const TrackParser& first, TrackRecord& part, std::uint64_t text_size);
+  // True once the header is read whole and the names have begun.
+  bool reading_names() const { return result_ == TRACK_PARSED && stage_ == STAGE_NAMES; }
+  // For the parser of the first part, its text ended at the split: the later
+  // part's names join its own, and the whole is checked as finish() checks
+  // one text. The later part's record is left empty.
+  int finish_with(TrackParser& later);
+
  private:
   enum Stage {
     STAGE_VERSION,
@@ -107,6 +118,8 @@ class TrackParser {
   std::string carry_;  // a line begun in an earlier piece
   TrackKey stored_;
   std::uint64_t names_ = 0, name_bytes_ = 0;
+  bool later_part_ = false;
+  std::int64_t end_count_ = -1;  // the end line's count, in a later part
 };
 // The whole text at once.
 int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record);
