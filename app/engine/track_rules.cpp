@@ -31,12 +31,17 @@ const std::string& path_in_hand() {
   return track_path_of(have1 ? search1.name : search2.name);
 }
 
+// The path of a name in the directory pair being scanned, built in `out`.
+void build_path(std::string_view host_name, std::string& out) {
+  out.assign(dir_path);
+  if (!out.empty()) out += '/';
+  out.append(host_name);
+}
+
 }  // namespace
 
 const std::string& track_path_of(std::string_view host_name) {
-  name_path.assign(dir_path);
-  if (!name_path.empty()) name_path += '/';
-  name_path.append(host_name);
+  build_path(host_name, name_path);
   return name_path;
 }
 
@@ -52,7 +57,7 @@ TrackDirStep::~TrackDirStep() {
 TrackMark track_mark_now() {
   hand = TrackPlace{};
   if (track_reporting || track_classing) {
-    hand_path = path_in_hand();
+    build_path(have1 ? search1.name : search2.name, hand_path);
     hand = track_place(hand_path);
   }
   if (!track_classing || pair_class == SAME || pair_class == CLASS_NONE) return TrackMark::none;

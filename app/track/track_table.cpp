@@ -57,8 +57,9 @@ std::size_t TrackRecord::slot_of(std::string_view name, std::uint64_t hash) cons
 }
 
 long TrackRecord::find(std::string_view name) {
-  for (std::size_t near = last_found_; near < last_found_ + 2 && near < entries.size(); ++near) {
-    if (this->name(near) == name) {
+  // The one after it first: a run meets most names in the record's order.
+  for (std::size_t near : {last_found_ + 1, last_found_}) {
+    if (near < entries.size() && this->name(near) == name) {
       last_found_ = near;
       return static_cast<long>(near);
     }
