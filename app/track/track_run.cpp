@@ -306,7 +306,7 @@ int read_old_record(std::string& message) {
   std::optional<TrackParser> later_parser;
   LaterPart later;
   StateWorker worker;
-  bool split = false;
+  bool split = false, split_tried = false;
   std::vector<char> piece(PIECE_BYTES);
   std::uint64_t total = 0;
   std::uint64_t stop = size;  // where this thread's part ends
@@ -324,7 +324,8 @@ int read_old_record(std::string& message) {
     total += static_cast<std::uint64_t>(got);
     if (total > size) break;  // grown while read: not the record that was opened
     parser.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
-    if (!split && total < size && parser.reading_names()) {
+    if (!split_tried && total < size && parser.reading_names()) {
+      split_tried = true;
       std::uint64_t at = split_point(reader, size);
       if (at > total) {
         later_parser.emplace(parser, later_record, size - at);
