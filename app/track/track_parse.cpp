@@ -1,5 +1,6 @@
 // Reading the record's text: a whole record of the run's key or nothing.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -67,7 +68,8 @@ bool take_number(const char*& at, const char* end, bool may_be_negative, std::in
   if (negative) ++digits;
   std::uint64_t magnitude = 0;
   const char* past = digits;
-  for (; past < end && past - digits < 20; ++past) {
+  // More than 19 digits are refused below: what the sum then holds is no matter.
+  for (; past < end; ++past) {
     unsigned digit = static_cast<unsigned char>(*past) - unsigned{'0'};
     if (digit > 9) break;
     magnitude = magnitude * 10 + digit;
@@ -85,21 +87,35 @@ bool take_number(const char*& at, const char* end, bool may_be_negative, std::in
   return true;
 }
 
+// What a byte is to a plain path: part of a name, a part's end, or neither
+// (a byte written escaped, or raw where it may not be).
+constexpr unsigned char BYTE_NAME = 0, BYTE_SLASH = 1, BYTE_OTHER = 2;
+constexpr std::array<unsigned char, 256> byte_kinds() {
+  std::array<unsigned char, 256> kinds{};
+  for (int byte = 0; byte < 0x20; ++byte) kinds[static_cast<std::size_t>(byte)] = BYTE_OTHER;
+  kinds[0x7f] = BYTE_OTHER;
+  kinds['\\'] = BYTE_OTHER;
+  kinds['/'] = BYTE_SLASH;
+  return kinds;
+}
+constexpr std::array<unsigned char, 256> BYTE_KINDS = byte_kinds();
+
 // True when the text is a valid path with nothing escaped: its bytes are the
 // name's own. False says nothing: the text is then read the long way.
 bool plain_path(std::string_view text) {
-  std::size_t part = 0;  // where the part in hand begins
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    unsigned char byte = i < text.size() ? static_cast<unsigned char>(text[i]) : '/';
-    if (byte == '/') {
-      std::string_view piece = text.substr(part, i - part);
-      if (piece.empty() || piece == "." || piece == "..") return false;
-      part = i + 1;
-    } else if (byte == '\\' || byte < 0x20 || byte == 0x7f) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = at + text.size();
+  for (;;) {
+    const unsigned char* part = at;
+    while (at < end && BYTE_KINDS[*at] == BYTE_NAME) ++at;
+    std::size_t length = static_cast<std::size_t>(at - part);
+    if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) {
       return false;
     }
+    if (at == end) return true;
+    if (BYTE_KINDS[*at] != BYTE_SLASH) return false;
+    ++at;
   }
-  return true;
 }
 
 // A key line: its label, then the value escaped.
