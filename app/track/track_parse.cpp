@@ -69,6 +69,25 @@ bool take_number(const char*& at, const char* end, bool may_be_negative, std::in
   std::uint64_t magnitude = 0;
   const char* past = digits;
   // More than 19 digits are refused below: what the sum then holds is no matter.
+  // Eight digits at a time while eight bytes are there.
+  while (end - past >= 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, past, 8);
+    // Each byte's high half 3, and its low half at most 9.
+    if (((bytes & 0xf0f0f0f0f0f0f0f0ull) |
+         (((bytes + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull) >> 4)) !=
+        0x3333333333333333ull) {
+      break;
+    }
+    // The first byte the highest digit: pairs, then fours, then the eight.
+    std::uint64_t eight = bytes - 0x3030303030303030ull;
+    eight = eight * 10 + (eight >> 8);
+    eight = (((eight & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
+             (((eight >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
+            32;
+    magnitude = magnitude * 100000000 + (eight & 0xffffffffull);
+    past += 8;
+  }
   for (; past < end; ++past) {
     unsigned digit = static_cast<unsigned char>(*past) - unsigned{'0'};
     if (digit > 9) break;
