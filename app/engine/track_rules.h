@@ -32,10 +32,12 @@ struct TrackDirStep {
   std::size_t kept;
 };
 
-// The mark of the name in hand of class pair_class (search1, search2).
+// The mark of the name in hand of class pair_class (search1, search2). Its
+// path is built and looked up here, once, for its report too.
 TrackMark track_mark_now();
 // Reports the name in hand (a plain file on one side or both) as the pass
-// sees it: the same on both sides, or there and not the same.
+// sees it: the same on both sides, or there and not the same. After
+// track_mark_now for the same name.
 void track_report_entry();
 // Reports a name that is there on a side but not classed (a directory, a
 // hidden file, a name left alone): what the record had of it stays.

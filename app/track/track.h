@@ -37,14 +37,26 @@ int track_open(std::string_view host_root1, std::string_view host_root2, std::st
 // Path: host bytes below the roots, components joined by '/', no leading '/'.
 // True when the record holds the path (a file found the same by an earlier run).
 bool track_lookup(std::string_view path, TrackStamp& side1, TrackStamp& side2);
+
+// A path looked up once: where the record of the last run holds it serves
+// the lookup and the report of that path alike. Good until the next
+// track_open, track_commit or track_abandon; `path` must outlive it.
+struct TrackPlace {
+  std::string_view path;
+  long entry = -1;  // the record's entry of the path, or -1
+};
+TrackPlace track_place(std::string_view path);
+bool track_lookup(const TrackPlace& place, TrackStamp& side1, TrackStamp& side2);
 // True when the record holds any path below the directory `dir_path` (a directory on one side
 // only that the last run had on both).
 bool track_holds_below(std::string_view dir_path);
 
 // What this run found, for the new record. The last report of a path wins.
 void track_found_same(std::string_view path, TrackStamp side1, TrackStamp side2);  // same now
+void track_found_same(const TrackPlace& place, TrackStamp side1, TrackStamp side2);
 // On at least one side, not the same: kept as the old record had it.
 void track_found_present(std::string_view path);
+void track_found_present(const TrackPlace& place);
 void track_found_gone(std::string_view path);  // on neither side now: dropped
 // The directory pair `dir_path` ("" for the roots) was read whole on both sides: every record
 // path directly in it or below it whose component just below `dir_path` was not reported

@@ -1,5 +1,6 @@
 // Reading the record's text: a whole record of the run's key or nothing.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -55,6 +56,84 @@ bool valid_path(std::string_view path) {
     if (part.empty() || part == "." || part == "..") return false;
     if (slash == std::string_view::npos) return true;
     path.remove_prefix(slash + 1);
+  }
+}
+
+// The next number of a name's line, as parse_number reads it, and the blank
+// after it, read in place.
+bool take_number(const char*& at, const char* end, bool may_be_negative, std::int64_t& value) {
+  const char* digits = at;
+  bool negative = digits < end && *digits == '-';
+  if (negative && !may_be_negative) return false;
+  if (negative) ++digits;
+  std::uint64_t magnitude = 0;
+  const char* past = digits;
+  // More than 19 digits are refused below: what the sum then holds is no matter.
+  // Eight digits at a time while eight bytes are there.
+  while (end - past >= 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, past, 8);
+    // Each byte's high half 3, and its low half at most 9.
+    if (((bytes & 0xf0f0f0f0f0f0f0f0ull) |
+         (((bytes + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull) >> 4)) !=
+        0x3333333333333333ull) {
+      break;
+    }
+    // The first byte the highest digit: pairs, then fours, then the eight.
+    std::uint64_t eight = bytes - 0x3030303030303030ull;
+    eight = eight * 10 + (eight >> 8);
+    eight = (((eight & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
+             (((eight >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
+            32;
+    magnitude = magnitude * 100000000 + (eight & 0xffffffffull);
+    past += 8;
+  }
+  for (; past < end; ++past) {
+    unsigned digit = static_cast<unsigned char>(*past) - unsigned{'0'};
+    if (digit > 9) break;
+    magnitude = magnitude * 10 + digit;
+  }
+  std::size_t count = static_cast<std::size_t>(past - digits);
+  if (past == end || *past != ' ' || count == 0 || count > 19 ||
+      (*digits == '0' && (count > 1 || negative))) {
+    return false;
+  }
+  constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
+  if (magnitude > largest + (negative ? 1 : 0)) return false;
+  value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  at = past + 1;
+  return true;
+}
+
+// What a byte is to a plain path: part of a name, a part's end, or neither
+// (a byte written escaped, or raw where it may not be).
+constexpr unsigned char BYTE_NAME = 0, BYTE_SLASH = 1, BYTE_OTHER = 2;
+constexpr std::array<unsigned char, 256> byte_kinds() {
+  std::array<unsigned char, 256> kinds{};
+  for (int byte = 0; byte < 0x20; ++byte) kinds[static_cast<std::size_t>(byte)] = BYTE_OTHER;
+  kinds[0x7f] = BYTE_OTHER;
+  kinds['\\'] = BYTE_OTHER;
+  kinds['/'] = BYTE_SLASH;
+  return kinds;
+}
+constexpr std::array<unsigned char, 256> BYTE_KINDS = byte_kinds();
+
+// True when the text is a valid path with nothing escaped: its bytes are the
+// name's own. False says nothing: the text is then read the long way.
+bool plain_path(std::string_view text) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = at + text.size();
+  for (;;) {
+    const unsigned char* part = at;
+    while (at < end && BYTE_KINDS[*at] == BYTE_NAME) ++at;
+    std::size_t length = static_cast<std::size_t>(at - part);
+    if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) {
+      return false;
+    }
+    if (at == end) return true;
+    if (BYTE_KINDS[*at] != BYTE_SLASH) return false;
+    ++at;
   }
 }
 
@@ -120,6 +199,52 @@ void TrackParser::feed(std::string_view chunk) {
   }
 }
 
+TrackParser::TrackParser(const TrackParser& first, TrackRecord& part, std::uint64_t text_size)
+    : key_(first.key_),
+      record_(part),
+      text_size_(text_size),
+      stage_(STAGE_NAMES),
+      names_(first.names_),
+      name_bytes_(first.name_bytes_),
+      later_part_(true) {
+  record_ = TrackRecord();
+  // Reserved, not yet used: what the part cannot hold is never touched.
+  record_.entries.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(names_, text_size / 10)));
+  record_.names.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(name_bytes_, text_size)));
+}
+
+int TrackParser::finish_with(TrackParser& later) {
+  TrackRecord& part = later.record_;
+  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_NAMES)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  if (result_ == TRACK_PARSED &&
+      (later.result_ != TRACK_PARSED || !later.carry_.empty() || later.stage_ != STAGE_AFTER_END)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  std::uint64_t count = record_.entries.size() + part.entries.size();
+  if (result_ == TRACK_PARSED &&
+      (count != names_ || static_cast<std::uint64_t>(later.end_count_) != count ||
+       record_.names.size() + part.names.size() != name_bytes_ ||
+       (!record_.entries.empty() && !part.entries.empty() &&
+        !(record_.name(record_.entries.size() - 1) < part.name(0))))) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  if (result_ == TRACK_PARSED) {
+    auto offset = static_cast<std::uint32_t>(record_.names.size());
+    record_.names.append(part.names);
+    for (TrackEntry entry : part.entries) {
+      entry.name_end += offset;
+      record_.entries.push_back(entry);
+    }
+  }
+  part = TrackRecord();
+  stage_ = STAGE_AFTER_END;
+  if (result_ != TRACK_PARSED) record_ = TrackRecord();
+  return result_;
+}
+
 int TrackParser::finish() {
   // Cut short: a last line without its line feed, or no end line.
   if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_AFTER_END)) {
@@ -164,6 +289,12 @@ void TrackParser::line(std::string_view line) {
       sizes(line);
       break;
     case STAGE_NAMES:
+      if (line.substr(0, 4) == "end " && later_part_) {
+        // The whole is checked once both parts are read.
+        if (!parse_number(line.substr(4), false, end_count_)) result_ = TRACK_PARSE_DAMAGED;
+        stage_ = STAGE_AFTER_END;
+        return;
+      }
       if (line.substr(0, 4) == "end ") {
         std::int64_t count = 0;
         if (!parse_number(line.substr(4), false, count) ||
@@ -211,23 +342,28 @@ void TrackParser::sizes(std::string_view line) {
 
 void TrackParser::name(std::string_view line) {
   TrackEntry entry;
-  std::string_view field;
+  const char* at = line.data();
+  const char* end = at + line.size();
   for (int side = 0; side < 2; ++side) {
-    if (!take_field(line, field) || !parse_number(field, false, entry.sides[side].size) ||
-        !take_field(line, field) || !parse_number(field, true, entry.sides[side].mtime_ns)) {
+    if (!take_number(at, end, false, entry.sides[side].size) ||
+        !take_number(at, end, true, entry.sides[side].mtime_ns)) {
       result_ = TRACK_PARSE_DAMAGED;
       return;
     }
   }
-  std::size_t at = record_.names.size();
-  if (record_.entries.size() >= names_ || !track_unescape(line, record_.names) ||
-      record_.names.size() > name_bytes_) {
-    result_ = TRACK_PARSE_DAMAGED;
-    return;
+  std::size_t begin = record_.names.size();
+  std::string_view text(at, static_cast<std::size_t>(end - at));
+  bool fine = record_.entries.size() < names_;
+  if (fine && plain_path(text)) {
+    fine = begin + text.size() <= name_bytes_;  // more than the header says: never grown
+    if (fine) record_.names.append(text);
+  } else {
+    fine = fine && track_unescape(text, record_.names) &&
+           valid_path(std::string_view(record_.names).substr(begin));
   }
-  std::string_view name = std::string_view(record_.names).substr(at);
+  std::string_view name = std::string_view(record_.names).substr(begin);
   // Names come in byte order, each once: a name out of order or twice is damage.
-  if (!valid_path(name) ||
+  if (!fine || record_.names.size() > name_bytes_ ||
       (!record_.entries.empty() && !(record_.name(record_.entries.back()) < name))) {
     result_ = TRACK_PARSE_DAMAGED;
     return;

@@ -33,9 +33,11 @@ static_assert(sizeof(TrackEntry) == 40, "an entry costs 40 bytes a name");
 // Names with their entries: one arena of bytes, fixed-size entries, and an
 // open-addressed index by a hash of the name.
 struct TrackRecord {
-  std::string names;                 // every name's bytes, one after another
-  std::vector<TrackEntry> entries;   // no name twice; in byte order in a record read from a file
-  std::vector<std::uint32_t> slots;  // entry number + 1 by hash of its name, 0 when free
+  std::string names;                // every name's bytes, one after another
+  std::vector<TrackEntry> entries;  // no name twice; in byte order in a record read from a file
+  // By hash of its name: the hash's low half, then the entry number + 1 in
+  // the low 32 bits; 0 when free.
+  std::vector<std::uint64_t> slots;
 
   std::string_view name(std::size_t number) const {
     std::uint32_t begin = number == 0 ? 0 : entries[number - 1].name_end;
@@ -47,19 +49,22 @@ struct TrackRecord {
   }
   // The first entry whose name is not below `name` in byte order (entries in byte order).
   std::size_t lower_bound(std::string_view name) const;
-  // The entry of name, or -1.
-  long find(std::string_view name) const;
-  // Builds the index over every entry.
+  // The entry of name, or -1. A record in byte order with no index is
+  // searched in that order; it gets its index once searched often.
+  long find(std::string_view name);
+  // Builds the index over every entry (no name held twice).
   void index();
   // The entry of name, added (all zero) when missing.
   std::uint32_t add(std::string_view name);
 
  private:
-  std::size_t slot_of(std::string_view name) const;
+  // The slot of name (of that hash), or the free slot where it would go.
+  std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
   void grow_index(std::size_t names);
   // The entry found last: names are mostly looked up in the order they are
   // held, so the one found next is often this one or the one after it.
-  mutable std::size_t last_found_ = 0;
+  std::size_t last_found_ = 0;
+  std::size_t searches_ = 0;  // searches in byte order so far
 };
 
 // The file name of a key's record: a hash of the key, in hex.
@@ -78,6 +83,17 @@ class TrackParser {
   TrackParser(const TrackKey& key, TrackRecord& record, std::uint64_t text_size);
   void feed(std::string_view piece);
   int finish();  // TRACK_PARSED or why not
+
+  // A large record is read in two parts at once, split at a line's start
+  // among its names. This parser reads the later part, from there to the end
+  // of the text, into a record of its own; `first` has read the header.
+  TrackParser(const TrackParser& first, TrackRecord& part, std::uint64_t text_size);
+  // True once the header is read whole and the names have begun.
+  bool reading_names() const { return result_ == TRACK_PARSED && stage_ == STAGE_NAMES; }
+  // For the parser of the first part, its text ended at the split: the later
+  // part's names join its own, and the whole is checked as finish() checks
+  // one text. The later part's record is left empty.
+  int finish_with(TrackParser& later);
 
  private:
   enum Stage {
@@ -102,6 +118,8 @@ class TrackParser {
   std::string carry_;  // a line begun in an earlier piece
   TrackKey stored_;
   std::uint64_t names_ = 0, name_bytes_ = 0;
+  bool later_part_ = false;
+  std::int64_t end_count_ = -1;  // the end line's count, in a later part
 };
 // The whole text at once.
 int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "app/track/track.h"
 #include "app/track/track_record.h"
@@ -26,6 +28,8 @@ constexpr std::uint64_t MAX_RECORD_BYTES = std::uint64_t{2} << 30;
 constexpr int TRACK_PARSE_MISSING = 100;
 // The record is read and written a piece of this size at a time.
 constexpr std::size_t PIECE_BYTES = std::size_t{64} << 10;
+// A record at least this large is read in two parts at once.
+constexpr std::uint64_t SPLIT_BYTES = std::uint64_t{1} << 20;
 
 using Sides = std::array<TrackStamp, 2>;
 
@@ -97,9 +101,10 @@ void mark_seen(std::string_view path, bool old_file) {
   }
 }
 
-void report(std::string_view path, std::uint32_t kind, const Sides* sides) {
+void report(const TrackPlace& place, std::uint32_t kind, const Sides* sides) {
+  std::string_view path = place.path;
   if (!session.open || path.empty()) return;
-  long at = session.old.find(path);
+  long at = place.entry;
   if (kind != REPORT_GONE) mark_seen(path, at >= 0);
   if (at >= 0) {
     TrackEntry& entry = session.old.entries[static_cast<std::size_t>(at)];
@@ -232,8 +237,55 @@ bool write_new_record(const std::vector<std::uint32_t>& added, std::string& erro
   return state_write_finish(writer, error);
 }
 
+// The later part of a large record, read and parsed on a worker while the
+// program's thread reads the first: from `from` to the end of the file.
+struct LaterPart {
+  const StateReader* reader = nullptr;
+  std::uint64_t from = 0, size = 0;
+  TrackParser* parser = nullptr;
+  bool unreadable = false;
+  bool changed = false;  // not of the size the file had when opened
+};
+
+void read_later_part(void* data) {
+  LaterPart& later = *static_cast<LaterPart*>(data);
+  std::vector<char> piece(PIECE_BYTES);
+  std::uint64_t at = later.from;
+  std::string error;
+  for (;;) {
+    long got = state_read_at(*later.reader, at, piece.data(), piece.size(), error);
+    if (got < 0) {
+      later.unreadable = true;
+      return;
+    }
+    if (got == 0) break;
+    at += static_cast<std::uint64_t>(got);
+    if (at > later.size) break;
+    later.parser->feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+  }
+  later.changed = at != later.size;
+}
+
+// Where a record of `size` bytes is split, once its header is read: at the
+// start of the line after its middle; 0 for no split (a small record, or no
+// line's end found there).
+std::uint64_t split_point(const StateReader& reader, std::uint64_t size) {
+  if (size < SPLIT_BYTES) return 0;
+  char piece[4096];
+  std::string error;
+  std::uint64_t middle = size / 2;
+  long got = state_read_at(reader, middle, piece, sizeof piece, error);
+  if (got <= 0) return 0;
+  const void* end = std::memchr(piece, '\n', static_cast<std::size_t>(got));
+  if (end == nullptr) return 0;
+  std::uint64_t split =
+      middle + static_cast<std::uint64_t>(static_cast<const char*>(end) - piece) + 1;
+  return split < size ? split : 0;
+}
+
 // Reads the old record into the session: what the parser found, or
-// TRACK_PARSE_MISSING, or -1 with the warning in message.
+// TRACK_PARSE_MISSING, or -1 with the warning in message. A large record's
+// later half is read on a worker meanwhile.
 int read_old_record(std::string& message) {
   StateReader reader;
   std::uint64_t size = 0;
@@ -250,28 +302,52 @@ int read_old_record(std::string& message) {
     return -1;
   }
   TrackParser parser(session.key, session.old, size);
+  TrackRecord later_record;
+  std::optional<TrackParser> later_parser;
+  LaterPart later;
+  StateWorker worker;
+  bool split = false, split_tried = false;
   std::vector<char> piece(PIECE_BYTES);
   std::uint64_t total = 0;
+  std::uint64_t stop = size;  // where this thread's part ends
+  bool unreadable = false;
   for (;;) {
-    long got = state_read_some(reader, piece.data(), piece.size(), error);
+    std::size_t wanted = piece.size();
+    if (split) wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, stop - total));
+    if (wanted == 0) break;
+    long got = state_read_some(reader, piece.data(), wanted, error);
     if (got < 0) {
-      state_read_close(reader);
-      session.old = TrackRecord();
-      message = filled(TRACK_TEXT_UNREADABLE, session.record_path);
-      return -1;
+      unreadable = true;
+      break;
     }
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
     if (total > size) break;  // grown while read: not the record that was opened
     parser.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    if (!split_tried && total < size && parser.reading_names()) {
+      split_tried = true;
+      std::uint64_t at = split_point(reader, size);
+      if (at > total) {
+        later_parser.emplace(parser, later_record, size - at);
+        later = LaterPart{&reader, at, size, &*later_parser};
+        split = state_worker_start(worker, read_later_part, &later);
+        if (split) stop = at;
+      }
+    }
   }
+  state_worker_join(worker);
   state_read_close(reader);
-  int parsed = parser.finish();
-  if (parsed == TRACK_PARSED && total != size) {  // changed while read: not what was opened
+  int parsed = split ? parser.finish_with(*later_parser) : parser.finish();
+  if (unreadable || later.unreadable) {
+    session.old = TrackRecord();
+    message = filled(TRACK_TEXT_UNREADABLE, session.record_path);
+    return -1;
+  }
+  if (parsed == TRACK_PARSED && (total != stop || later.changed)) {
+    // Changed while read: not what was opened.
     session.old = TrackRecord();
     return TRACK_PARSE_DAMAGED;
   }
-  if (parsed == TRACK_PARSED) session.old.index();
   return parsed;
 }
 
@@ -334,11 +410,20 @@ int track_open(std::string_view host_root1, std::string_view host_root2, std::st
   return TRACK_READY;
 }
 
+TrackPlace track_place(std::string_view path) {
+  TrackPlace place;
+  place.path = path;
+  if (session.open && !path.empty()) place.entry = session.old.find(path);
+  return place;
+}
+
 bool track_lookup(std::string_view path, TrackStamp& side1, TrackStamp& side2) {
-  if (!session.open) return false;
-  long at = session.old.find(path);
-  if (at < 0) return false;
-  const TrackEntry& entry = session.old.entries[static_cast<std::size_t>(at)];
+  return track_lookup(track_place(path), side1, side2);
+}
+
+bool track_lookup(const TrackPlace& place, TrackStamp& side1, TrackStamp& side2) {
+  if (!session.open || place.entry < 0) return false;
+  const TrackEntry& entry = session.old.entries[static_cast<std::size_t>(place.entry)];
   side1 = entry.sides[session.swapped ? 1 : 0];
   side2 = entry.sides[session.swapped ? 0 : 1];
   return true;
@@ -349,16 +434,24 @@ bool track_holds_below(std::string_view dir_path) {
 }
 
 void track_found_same(std::string_view path, TrackStamp side1, TrackStamp side2) {
+  track_found_same(track_place(path), side1, side2);
+}
+
+void track_found_same(const TrackPlace& place, TrackStamp side1, TrackStamp side2) {
   Sides sides = in_order(side1, side2);
-  report(path, REPORT_SAME, &sides);
+  report(place, REPORT_SAME, &sides);
 }
 
 void track_found_present(std::string_view path) {
-  report(path, REPORT_PRESENT, nullptr);
+  report(track_place(path), REPORT_PRESENT, nullptr);
+}
+
+void track_found_present(const TrackPlace& place) {
+  report(place, REPORT_PRESENT, nullptr);
 }
 
 void track_found_gone(std::string_view path) {
-  report(path, REPORT_GONE, nullptr);
+  report(track_place(path), REPORT_GONE, nullptr);
 }
 
 void track_dir_done(std::string_view dir_path) {

@@ -39,40 +39,57 @@ std::size_t TrackRecord::lower_bound(std::string_view name) const {
   return static_cast<std::size_t>(at - entries.begin());
 }
 
-std::size_t TrackRecord::slot_of(std::string_view name) const {
-  // The hash's top half scaled to the table's size: any size will do.
+std::size_t TrackRecord::slot_of(std::string_view name, std::uint64_t hash) const {
+  // The hash's top half scaled to the table's size: any size will do. A slot
+  // keeps the hash's low half beside the entry, so that only a name of the
+  // same hash is compared.
   std::size_t count = slots.size();
-  std::size_t slot = static_cast<std::size_t>(((hash_of(name) >> 32) * count) >> 32);
-  while (slots[slot] != 0 && this->name(slots[slot] - 1) != name) {
-    if (++slot == count) slot = 0;
+  std::size_t slot = static_cast<std::size_t>(((hash >> 32) * count) >> 32);
+  std::uint64_t tag = hash << 32;
+  for (;; slot = slot + 1 == count ? 0 : slot + 1) {
+    std::uint64_t held = slots[slot];
+    if (held == 0) return slot;
+    if ((held & ~std::uint64_t{UINT32_MAX}) == tag &&
+        this->name(static_cast<std::uint32_t>(held) - 1) == name) {
+      return slot;
+    }
   }
-  return slot;
 }
 
-long TrackRecord::find(std::string_view name) const {
-  for (std::size_t near = last_found_; near < last_found_ + 2 && near < entries.size(); ++near) {
-    if (this->name(near) == name) {
+long TrackRecord::find(std::string_view name) {
+  // The one after it first: a run meets most names in the record's order.
+  for (std::size_t near : {last_found_ + 1, last_found_}) {
+    if (near < entries.size() && this->name(near) == name) {
       last_found_ = near;
       return static_cast<long>(near);
     }
   }
   std::size_t number = entries.size();
+  // A record read from its file is searched in byte order until its names
+  // are looked up out of order often enough to pay for an index.
+  if (slots.empty() && ++searches_ > entries.size() / 16 + 64) index();
   if (slots.empty()) {
     std::size_t at = lower_bound(name);
     if (at < entries.size() && this->name(at) == name) number = at;
   } else {
-    std::size_t slot = slot_of(name);
-    if (slots[slot] != 0) number = slots[slot] - 1;
+    std::uint64_t held = slots[slot_of(name, hash_of(name))];
+    if (held != 0) number = static_cast<std::uint32_t>(held) - 1;
   }
   if (number == entries.size()) return -1;
   last_found_ = number;
   return static_cast<long>(number);
 }
 
+// Every name is held once: each goes into the first free slot from its own,
+// with no name compared.
 void TrackRecord::grow_index(std::size_t count) {
   slots.assign(slots_for(count), 0);
+  std::size_t size = slots.size();
   for (std::size_t number = 0; number < entries.size(); ++number) {
-    slots[slot_of(name(number))] = static_cast<std::uint32_t>(number + 1);
+    std::uint64_t hash = hash_of(name(number));
+    std::size_t slot = static_cast<std::size_t>(((hash >> 32) * size) >> 32);
+    while (slots[slot] != 0) slot = slot + 1 == size ? 0 : slot + 1;
+    slots[slot] = (hash << 32) | (number + 1);
   }
 }
 
@@ -82,12 +99,13 @@ void TrackRecord::index() {
 
 std::uint32_t TrackRecord::add(std::string_view name) {
   if (slots.size() < slots_for(entries.size() + 1)) grow_index((entries.size() + 1) * 2);
-  std::size_t slot = slot_of(name);
-  if (slots[slot] != 0) return slots[slot] - 1;
+  std::uint64_t hash = hash_of(name);
+  std::size_t slot = slot_of(name, hash);
+  if (slots[slot] != 0) return static_cast<std::uint32_t>(slots[slot]) - 1;
   names += name;
   TrackEntry entry;
   entry.name_end = static_cast<std::uint32_t>(names.size());
   entries.push_back(entry);
-  slots[slot] = static_cast<std::uint32_t>(entries.size());
+  slots[slot] = (hash << 32) | entries.size();
   return static_cast<std::uint32_t>(entries.size() - 1);
 }

@@ -23,7 +23,9 @@ its peers alike, runs under `taskset -c 0-(K-1)`.
 4. Peak memory of the compare, N files against N/10.
 5. With --scale F: the compare and the copy at F times N files, against N.
 
-Usage: bench_users.py [build-dir] [--files N] [--runs R] [--cores K] [--scale F]
+With --only no_op, only the runs with nothing to do (3b).
+
+Usage: bench_users.py [build-dir] [--files N] [--runs R] [--cores K] [--scale F] [--only no_op]
 """
 
 import argparse
@@ -155,6 +157,21 @@ def no_op_with_record(keldar, pin, work, env, runs):
     return times, kib
 
 
+def no_op_lines(keldar, pin, work, env, runs, paths, n, report):
+    """Prints and reports the runs with nothing to do, without and with /t."""
+    t, kib = no_op_with_record(keldar, pin, work, env, runs)
+    name_bytes = sum(len(p.encode()) for p in paths)
+    print("nothing to do %s + %s files:  keldar /s /y %.3f s   with /t %.3f s   ratio %.3f"
+          "   peak %d KiB, with /t %d KiB (%.1f bytes a name beyond the name)"
+          % (count_text(n), count_text(n), t["keldar"], t["keldar /t"],
+             t["keldar /t"] / t["keldar"], kib["keldar"], kib["keldar /t"],
+             ((kib["keldar /t"] - kib["keldar"]) * 1024.0 - name_bytes) / n))
+    report.figure("no_op_track", t)
+    report.target("nothing to do /s /y /t : /s /y", t["keldar /t"] / t["keldar"], 1.1)
+    report.target("nothing to do /t: peak bytes a name beyond the name",
+                  ((kib["keldar /t"] - kib["keldar"]) * 1024.0 - name_bytes) / n, 64)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
@@ -164,6 +181,7 @@ def main():
     ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
     ap.add_argument("--scale", type=int, help="also measure at this many times --files")
     ap.add_argument("--json", help="also write the figures to this file")
+    ap.add_argument("--only", choices=["no_op"], help="only the runs with nothing to do")
     args = ap.parse_args()
     keldar = os.path.abspath(os.path.join(args.build, "keldar"))
     for tool in ("rsync", "cp", "find", "/usr/bin/time", "taskset"):
@@ -181,6 +199,10 @@ def main():
               % (args.runs, "processors 0-%d" % (args.cores - 1) if args.cores else "every processor",
                  work))
         a, b, paths = pair_of_trees(work, n)
+        if args.only == "no_op":
+            no_op_lines(keldar, pin, work, env, args.runs, paths, n, report)
+            report.print_targets()
+            return
 
         # 1. Compare.
         t = timed_side_by_side({
@@ -241,17 +263,7 @@ def main():
         kept.drop()
 
         # 3b. Nothing to do, without and with /t.
-        t, kib = no_op_with_record(keldar, pin, work, env, args.runs)
-        name_bytes = sum(len(p.encode()) for p in paths)
-        print("nothing to do %s + %s files:  keldar /s /y %.2f s   with /t %.2f s   ratio %.2f"
-              "   peak %d KiB, with /t %d KiB (%.1f bytes a name beyond the name)"
-              % (count_text(n), count_text(n), t["keldar"], t["keldar /t"],
-                 t["keldar /t"] / t["keldar"], kib["keldar"], kib["keldar /t"],
-                 ((kib["keldar /t"] - kib["keldar"]) * 1024.0 - name_bytes) / n))
-        report.figure("no_op_track", t)
-        report.target("nothing to do /s /y /t : /s /y", t["keldar /t"] / t["keldar"], 1.1)
-        report.target("nothing to do /t: peak bytes a name beyond the name",
-                      ((kib["keldar /t"] - kib["keldar"]) * 1024.0 - name_bytes) / n, 64)
+        no_op_lines(keldar, pin, work, env, args.runs, paths, n, report)
 
         # 4. Peak memory, N against N/10.
         small_a, small_b, _ = pair_of_trees(work, n // 10, ".small")

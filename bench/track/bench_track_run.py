@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sync"))
-from bench_sync import peak_kib, remove_tree, run_once  # noqa: E402
+from bench_sync import peak_kib, pin_to, remove_tree, run_env, run_once  # noqa: E402
 from bench_users import make_user_tree  # noqa: E402
 
 
@@ -28,13 +28,12 @@ def main():
     ap.add_argument("builds", nargs="+")
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--cores", type=int, help="run on processors 0..K-1")
+    ap.add_argument("--cores", type=int,
+                    help="run on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
     args = ap.parse_args()
-    pin = ["taskset", "-c", "0-%d" % (args.cores - 1)] if args.cores else []
+    pin = pin_to(args.cores)
     work = os.path.realpath(tempfile.mkdtemp(prefix="keldar-bench-track-run-"))
-    env = dict(os.environ, KELDAR_DRIVES="C=" + work, TZ="UTC")
-    for var in ("COMSPEC", "KELDAR_PATH"):
-        env.pop(var, None)
+    env = run_env(work)
     try:
         paths = make_user_tree(os.path.join(work, "A"), args.files)
         subprocess.run(["cp", "-a", os.path.join(work, "A"), os.path.join(work, "B")], check=True)
@@ -56,8 +55,8 @@ def main():
                 if round_no > 0:
                     times[key].append(took)
         print("nothing to do, %d + %d files, %s, median of %d (names %.1f bytes on average)"
-              % (args.files, args.files, "processors 0-%d" % (args.cores - 1) if args.cores
-                 else "every processor", args.runs, name_bytes / len(paths)))
+              % (args.files, args.files, " ".join(pin) if pin else "every processor", args.runs,
+                 name_bytes / len(paths)))
         print("%-40s %8s %8s %6s %10s %10s %12s" % ("build", "/s /y", "with /t", "ratio",
                                                      "peak KiB", "with /t", "extra a name"))
         for build in args.builds:

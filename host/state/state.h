@@ -42,6 +42,20 @@ int state_read_open(const std::string& path, StateReader& reader, std::uint64_t&
 // Reads the next bytes into buffer: how many, 0 at the end, -1 on an error.
 long state_read_some(StateReader& reader, char* buffer, std::size_t size, std::string& error);
 void state_read_close(StateReader& reader);
+// Reads bytes from offset on, leaving the reader's place as it was (so that
+// another thread may read the same file meanwhile): how many, 0 at the end,
+// -1 on an error.
+long state_read_at(const StateReader& reader, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::string& error);
+
+// A thread of the program's own for one piece of work, started with every
+// signal blocked. False when none could be started (the work is then the
+// caller's). state_worker_join waits for it to end.
+struct StateWorker {
+  void* thread = nullptr;
+};
+bool state_worker_start(StateWorker& worker, void (*run)(void*), void* data);
+void state_worker_join(StateWorker& worker);
 
 // Writing a file whole, so that a crash leaves the old file or the new one:
 // the bytes go to a temporary beside it, flushed to the disk and renamed

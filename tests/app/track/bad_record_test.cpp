@@ -41,6 +41,16 @@ std::vector<BadCase> bad_cases(const std::string& key) {
       {"negative size", one_name("-1 2 3 4 a\n"), DAMAGED},
       {"number too large", one_name("1 9223372036854775808 3 4 a\n"), DAMAGED},
       {"letters in a number", one_name("1 2x 3 4 a\n"), DAMAGED},
+      {"a letter after eight digits", one_name("1 12345678x 3 4 a\n"), DAMAGED},
+      {"a colon among eight digits", one_name("1 1234567:9 3 4 a\n"), DAMAGED},
+      {"a slash among eight digits", one_name("1 123/5678 3 4 a\n"), DAMAGED},
+      {"a high byte among eight digits",
+       one_name("1 1234\xb5"
+                "678 3 4 a\n"),
+       DAMAGED},
+      {"twenty digits", one_name("1 12345678901234567890 3 4 a\n"), DAMAGED},
+      {"leading zero on a long number", one_name("1 0123456789012 3 4 a\n"), DAMAGED},
+      {"long number too large", one_name("1 2 99999999999999999999 4 a\n"), DAMAGED},
       {"missing field", one_name("1 2 3 a\n"), DAMAGED},
       {"two blanks", one_name("1  2 3 4 a\n"), DAMAGED},
       {"empty name", "names 1 0\n1 2 3 4 \nend 1\n", DAMAGED},
@@ -142,6 +152,108 @@ TEST_F(TrackFixture, AMillionNamesLoad) {
   EXPECT_TRUE(track_holds_below("folder 099"));
   EXPECT_FALSE(track_holds_below("folder 100"));
   track_abandon();
+}
+
+// A large record, read in two parts at once: damage late in the file, or
+// where the parts meet, is found as it is in a small one.
+struct LargeRecord {
+  std::string key;
+  std::vector<std::string> lines;  // one per name, each with its line feed
+
+  std::string text(std::size_t names, std::size_t bytes, std::size_t end_count) const {
+    std::string out = key + "names " + std::to_string(names) + " " + std::to_string(bytes) + "\n";
+    for (const std::string& line : lines) out += line;
+    return out + "end " + std::to_string(end_count) + "\n";
+  }
+  // The record of these lines, its counts true to them.
+  std::string whole() const {
+    std::size_t bytes = 0;
+    for (const std::string& line : lines) {
+      std::size_t at = 0;
+      for (int field = 0; field < 4; ++field) at = line.find(' ', at) + 1;
+      bytes += line.size() - at - 1;
+    }
+    return text(lines.size(), bytes, lines.size());
+  }
+  // The number of the line that begins the later part of whole(): the one
+  // after the middle of the text.
+  std::size_t later_first() const {
+    std::string all = whole();
+    std::size_t begin = all.find('\n', all.size() / 2) + 1;
+    return static_cast<std::size_t>(
+               std::count(all.begin(), all.begin() + static_cast<long>(begin), '\n')) -
+           6;
+  }
+};
+
+LargeRecord large_record(const std::string& key) {
+  LargeRecord record{key, {}};
+  for (int i = 0; i < 40000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "folder %02d/file %06d.txt", i / 1000, i);
+    record.lines.push_back(std::to_string(i) + " " + std::to_string(1700000000000000000LL + i) +
+                           " " + std::to_string(i) + " " + std::to_string(i) + " " + name + "\n");
+  }
+  return record;
+}
+
+TEST_F(TrackFixture, ALargeRecordDamagedLateOrWhereItsPartsMeetIsNeverUsed) {
+  make_record({{"a", {1, 2}, {3, 4}}});
+  const std::string path = track_record_path();
+  const LargeRecord good = large_record(key_text());
+  ASSERT_GT(good.whole().size(), std::size_t{2} << 20);
+  const std::size_t meet = good.later_first();
+  const std::size_t count = good.lines.size();
+
+  write_file(path, good.whole());
+  ASSERT_EQ(open(), TRACK_READY) << message;
+  for (std::size_t i : {std::size_t{0}, meet - 1, meet, count - 1}) {
+    std::string line = good.lines[i];
+    std::string name = line.substr(line.find(" folder") + 1);
+    name.pop_back();
+    TrackStamp s1, s2;
+    EXPECT_TRUE(track_lookup(name, s1, s2)) << name;
+    EXPECT_EQ(s1.size, static_cast<std::int64_t>(i)) << name;
+  }
+  track_abandon();
+
+  struct Spoiled {
+    const char* label;
+    std::string text;
+  };
+  auto with_lines = [&](auto change) {
+    LargeRecord spoiled = good;
+    change(spoiled.lines);
+    return spoiled.whole();
+  };
+  const std::string whole = good.whole();
+  const std::string sizes = whole.substr(whole.find("names ") + 6);
+  const std::size_t name_bytes = std::stoul(sizes.substr(sizes.find(' ') + 1));
+  const std::vector<Spoiled> cases = {
+      {"bad number in the last line",
+       with_lines([](std::vector<std::string>& l) { l.back().insert(2, "z"); })},
+      {"the parts' lines out of order",
+       with_lines([&](std::vector<std::string>& l) { std::swap(l[meet - 1], l[meet]); })},
+      {"a name twice where the parts meet",
+       with_lines([&](std::vector<std::string>& l) { l[meet] = l[meet - 1]; })},
+      {"the later part's first line cut",
+       with_lines([&](std::vector<std::string>& l) { l[meet].erase(l[meet].size() - 1); })},
+      {"cut before the end line", whole.substr(0, whole.rfind("end "))},
+      {"cut in the last line", whole.substr(0, whole.rfind("end ") - 5)},
+      {"end count one short", good.text(count, name_bytes, count - 1)},
+      {"one name more said", good.text(count + 1, name_bytes, count)},
+      {"one name byte more said", good.text(count, name_bytes + 1, count)},
+      {"data after the end", whole + "1 2 3 4 zz\n"},
+  };
+  for (const Spoiled& c : cases) {
+    write_file(path, c.text);
+    ASSERT_EQ(open(), TRACK_BAD) << c.label;
+    EXPECT_NE(message.find(DAMAGED), std::string::npos) << c.label << ": " << message;
+    TrackStamp s1, s2;
+    EXPECT_FALSE(track_lookup("folder 00/file 000000.txt", s1, s2)) << c.label;
+    EXPECT_FALSE(track_holds_below("")) << c.label;
+    track_abandon();
+  }
 }
 
 }  // namespace

@@ -116,3 +116,36 @@ TEST_F(TrackFixture, ARootThatIsNotThereIsWarnedAndNothingIsWritten) {
 }
 
 }  // namespace
+
+// A run meets the names in its own order, not the record's: every name is
+// found with its own stamps and every other name is not, however often the
+// lookups jump about, and reporting them all as they were changes nothing.
+TEST_F(TrackFixture, NamesLookedUpInAnyOrderAreFound) {
+  std::vector<TrackName> names;
+  const int count = 3000;
+  for (int i = 0; i < count; ++i) {
+    std::string dir = "dir " + std::to_string(i % 7) + (i % 5 == 0 ? "\\sub\n" : "/sub");
+    names.push_back({dir + "/file " + std::to_string(i), {i, 1000 + i}, {i, -i}});
+  }
+  make_record(names);
+  const std::string before = record_text();
+
+  ASSERT_EQ(open(), TRACK_READY) << message;
+  for (int step = 0; step < count; ++step) {
+    const TrackName& n = names[static_cast<std::size_t>(step * 1237 % count)];
+    TrackStamp a, b;
+    ASSERT_TRUE(track_lookup(n.path, a, b)) << step << ": " << n.path;
+    EXPECT_EQ(a.size, n.side1.size) << n.path;
+    EXPECT_EQ(a.mtime_ns, n.side1.mtime_ns) << n.path;
+    EXPECT_EQ(b.mtime_ns, n.side2.mtime_ns) << n.path;
+    EXPECT_FALSE(track_lookup(n.path + "x", a, b)) << n.path;
+    EXPECT_FALSE(track_lookup("x" + n.path, a, b)) << n.path;
+  }
+  for (int step = 0; step < count; ++step) {
+    const TrackName& n = names[static_cast<std::size_t>(step * 1237 % count)];
+    track_found_same(n.path, n.side1, n.side2);
+  }
+  track_dir_done("");
+  ASSERT_TRUE(track_commit(message)) << message;
+  EXPECT_EQ(record_text(), before);
+}

@@ -91,7 +91,21 @@ class RecordUse(TrackCase):
             first, rest = data.split(b"\n", 1)
             return first[:-1] + b"9\n" + rest
 
+        def large_damaged_late(data):
+            # Over a megabyte of names before this pair's own, and a bad
+            # number in the last line of all.
+            lines = data.split(b"\n")
+            head, names, end = lines[:5], lines[6:-2], lines[-2]
+            filler = [b"1 2 3 4 filler folder/a filler file named %06d.txt" % i
+                      for i in range(30000)]
+            names = filler + names
+            names[-1] = names[-1].replace(b" ", b" z", 1)
+            name_bytes = sum(len(line.split(b" ", 4)[4]) for line in names)
+            sizes = b"names %d %d" % (len(names), name_bytes)
+            return b"\n".join(head + [sizes] + names + [b"end %d" % len(names), b""])
+
         rows = [("empty", lambda data: b"", damaged),
+                ("a large record damaged near its end", large_damaged_late, damaged),
                 ("cut in the middle of a line", cut, damaged),
                 ("a line of bad numbers", lambda data: data.replace(b" ", b" z", 1), damaged),
                 ("another version", other_version, version)]
