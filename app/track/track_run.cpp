@@ -46,6 +46,7 @@ struct Session {
   std::vector<Sides> new_sides;  // stamps of old names found the same with other stamps
   TrackRecord new_names;         // names the old record does not hold: the report, the stamps
   TrackRecord marks;             // directories: their marks in change
+  std::string seen_dir;          // the directory last marked seen, with those above it
 };
 
 Session session;
@@ -93,12 +94,17 @@ bool holds_below(std::string_view dir_path) {
 // has none).
 void mark_seen(std::string_view path, bool old_file) {
   if (!old_file && holds_below(path)) mark(path, MARK_SEEN);
-  for (std::size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+  std::size_t last_slash = path.rfind('/');
+  if (last_slash == std::string_view::npos || last_slash == 0) return;
+  // Names come a directory at a time: the last one marked needs no lookup.
+  if (path.substr(0, last_slash) == session.seen_dir) return;
+  for (std::size_t slash = last_slash; slash != std::string_view::npos && slash > 0;
        slash = path.rfind('/', slash - 1)) {
     std::string_view dir = path.substr(0, slash);
     if (marked(dir, MARK_SEEN)) break;  // so are the ones above it
     mark(dir, MARK_SEEN);
   }
+  session.seen_dir.assign(path.substr(0, last_slash));
 }
 
 void report(const TrackPlace& place, std::uint32_t kind, const Sides* sides) {

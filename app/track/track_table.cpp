@@ -57,6 +57,7 @@ std::size_t TrackRecord::slot_of(std::string_view name, std::uint64_t hash) cons
 }
 
 long TrackRecord::find(std::string_view name) {
+  if (entries.empty()) return -1;
   // The one after it first: a run meets most names in the record's order.
   for (std::size_t near : {last_found_ + 1, last_found_}) {
     if (near < entries.size() && this->name(near) == name) {
