@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/dos/change_journal.h"
 #include "host/dos/dir_index.h"
 #include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
@@ -50,6 +51,10 @@ struct FindState {
   std::size_t ahead_at = SIZE_MAX;
   DirMark self;
   std::uint64_t ahead_generation = 0;
+  // The change journal's count when the search began: while the journal has
+  // followed the directory since before then, an entry no change came for
+  // stands whatever else changes.
+  std::uint64_t journal_serial = 0;
   ~FindState() {
     end_walk();
     stop_ahead();
@@ -72,7 +77,8 @@ struct LookAhead {
   std::shared_ptr<ReadAhead> ahead;
   DirMark self;
   std::uint64_t generation = 0;
-  std::uint64_t step = 0;                                      // the step it began in
+  std::uint64_t step = 0;            // the step it began in
+  std::uint64_t journal_serial = 0;  // the change journal's count when it began
   std::unordered_map<std::string_view, std::size_t> position;  // host name -> entry
 };
 
@@ -87,7 +93,8 @@ LookAhead& look_ahead() {
 std::size_t looked_ahead(const DirMark& self, const HeldDir* held, std::string_view name) {
   LookAhead& la = look_ahead();
   if (!la.ahead || !held || self.dev != la.self.dev || self.ino != la.self.ino) return SIZE_MAX;
-  if (dir_index_step() != la.step || dir_index_generation(self) != la.generation) {
+  if ((dir_index_step() != la.step || dir_index_generation(self) != la.generation) &&
+      !change_journal_unchanged(self.dev, self.ino, la.journal_serial, name)) {
     dos_look_ahead_end();
     return SIZE_MAX;
   }
@@ -314,7 +321,8 @@ bool advance(FindRecord& rec) {
       ok = read_ahead_take(*s.ahead, s.ahead_at, info);
       s.stop_ahead();
     } else if (s.ahead && dir == s.ahead->dir.get() &&
-               dir_index_generation(s.self) == s.ahead_generation) {
+               (dir_index_generation(s.self) == s.ahead_generation ||
+                change_journal_unchanged(s.self.dev, s.self.ino, s.journal_serial, name))) {
       ok = read_ahead_take(*s.ahead, s.next - 1, info);
     } else {
       // A name of the directory changed meanwhile: what was read ahead may
@@ -422,6 +430,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     state->stop_ahead();
   }
   if (wild) dir_index_walk_opened();
+  std::uint64_t journal_serial = change_journal_serial();
   struct WalkOpened {
     bool counted;
     ~WalkOpened() {
@@ -451,6 +460,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     state->host_dir = std::move(new_host);
   }
   state->walk = opened.counted;
+  state->journal_serial = journal_serial;
   opened.counted = false;
   state->held = std::move(held);
   state->self = self;
@@ -713,6 +723,7 @@ void dos_find_close(FindRecord& rec) {
 
 void dos_look_ahead(std::string_view dos_dir) {
   dos_look_ahead_end();
+  std::uint64_t journal_serial = change_journal_serial();
   std::string full, host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
@@ -739,9 +750,16 @@ void dos_look_ahead(std::string_view dos_dir) {
   la.self = self;
   la.generation = generation;
   la.step = dir_index_step();
+  la.journal_serial = journal_serial;
   const WalkNames& ahead_names = *la.ahead->names;
   la.position.reserve(ahead_names.size());
   for (std::size_t i = 0; i < ahead_names.size(); ++i) la.position.emplace(ahead_names.name(i), i);
+}
+
+bool dos_find_unchanged(const FindRecord& walk, std::string_view name) {
+  const FindState* s = walk.state.get();
+  return s != nullptr && s->walk &&
+         change_journal_unchanged(s->self.dev, s->self.ino, s->journal_serial, name);
 }
 
 void dos_look_ahead_end() {
