@@ -77,8 +77,7 @@ struct LookAhead {
   std::shared_ptr<ReadAhead> ahead;
   DirMark self;
   std::uint64_t generation = 0;
-  std::uint64_t step = 0;            // the step it began in
-  std::uint64_t journal_serial = 0;  // the change journal's count when it began
+  std::uint64_t step = 0;                                      // the step it began in
   std::unordered_map<std::string_view, std::size_t> position;  // host name -> entry
 };
 
@@ -93,8 +92,7 @@ LookAhead& look_ahead() {
 std::size_t looked_ahead(const DirMark& self, const HeldDir* held, std::string_view name) {
   LookAhead& la = look_ahead();
   if (!la.ahead || !held || self.dev != la.self.dev || self.ino != la.self.ino) return SIZE_MAX;
-  if ((dir_index_step() != la.step || dir_index_generation(self) != la.generation) &&
-      !change_journal_unchanged(self.dev, self.ino, la.journal_serial, name)) {
+  if (dir_index_step() != la.step || dir_index_generation(self) != la.generation) {
     dos_look_ahead_end();
     return SIZE_MAX;
   }
@@ -321,9 +319,14 @@ bool advance(FindRecord& rec) {
       ok = read_ahead_take(*s.ahead, s.ahead_at, info);
       s.stop_ahead();
     } else if (s.ahead && dir == s.ahead->dir.get() &&
-               (dir_index_generation(s.self) == s.ahead_generation ||
-                change_journal_unchanged(s.self.dev, s.self.ino, s.journal_serial, name))) {
+               dir_index_generation(s.self) == s.ahead_generation) {
       ok = read_ahead_take(*s.ahead, s.next - 1, info);
+    } else if (s.ahead && dir == s.ahead->dir.get() &&
+               change_journal_unchanged(s.self.dev, s.self.ino, s.journal_serial, name)) {
+      // Other names changed, not this one; but a link or a file of more than
+      // one name may have changed through another directory.
+      ok = read_ahead_take(*s.ahead, s.next - 1, info);
+      if (ok && info.shared) ok = read_entry(path, name, info, dir, nullptr);
     } else {
       // A name of the directory changed meanwhile: what was read ahead may
       // not be what is there now.
@@ -723,7 +726,6 @@ void dos_find_close(FindRecord& rec) {
 
 void dos_look_ahead(std::string_view dos_dir) {
   dos_look_ahead_end();
-  std::uint64_t journal_serial = change_journal_serial();
   std::string full, host;
   const DirNames* names = nullptr;
   std::shared_ptr<HeldDir> held;
@@ -750,7 +752,6 @@ void dos_look_ahead(std::string_view dos_dir) {
   la.self = self;
   la.generation = generation;
   la.step = dir_index_step();
-  la.journal_serial = journal_serial;
   const WalkNames& ahead_names = *la.ahead->names;
   la.position.reserve(ahead_names.size());
   for (std::size_t i = 0; i < ahead_names.size(); ++i) la.position.emplace(ahead_names.name(i), i);
@@ -758,8 +759,10 @@ void dos_look_ahead(std::string_view dos_dir) {
 
 bool dos_find_unchanged(const FindRecord& walk, std::string_view name) {
   const FindState* s = walk.state.get();
-  return s != nullptr && s->walk &&
-         change_journal_unchanged(s->self.dev, s->self.ino, s->journal_serial, name);
+  // The entry the walk gave last may be a link or a file of more than one
+  // name, changed through another directory.
+  if (s == nullptr || !s->walk || (walk.shared && name == walk.name)) return false;
+  return change_journal_unchanged(s->self.dev, s->self.ino, s->journal_serial, name);
 }
 
 void dos_look_ahead_end() {

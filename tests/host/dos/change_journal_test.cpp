@@ -90,13 +90,21 @@ TEST_F(DosChangeJournal, OnlyTheNamesChangedSinceTheWalkOpenedAreInDoubt) {
 }
 
 // The walk gives every entry as the file system holds it after the change,
-// the names read ahead and the one read again alike.
+// the names read ahead and the one read again alike, a file of two names
+// written through its name in another directory included.
 TEST_F(DosChangeJournal, AWalkGoesOnWithWhatStands) {
   struct Case {
     const char* what;
     bool journal;
+    bool other_name;  // f20 is written through its second name, in another directory
   };
-  const Case cases[] = {{"followed by the journal", true}, {"with no journal", false}};
+  const Case cases[] = {
+      {"followed by the journal", true, false},
+      {"with no journal", false, false},
+      {"a file of two names, followed by the journal", true, true},
+  };
+  make_dir("e");
+  ASSERT_EQ(link(host(name(20)).c_str(), host("e/g20").c_str()), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.journal) dos_change_journal_start();
@@ -106,7 +114,8 @@ TEST_F(DosChangeJournal, AWalkGoesOnWithWhatStands) {
     ASSERT_EQ(dos_find_first("C:\\D\\*.*", ATTR_ALL_KINDS, walk), 0);
     let_workers_read();
     make_file("d/new", "n");
-    in_other_process([&] { make_file(name(20), std::string(100, 'y')); });
+    std::string written = c.other_name ? "e/g20" : name(20);
+    in_other_process([&] { make_file(written, std::string(100, 'y')); });
     int seen = 0;
     for (int found = 0; found == 0; found = dos_find_next(walk)) {
       std::string got = walk.name;
