@@ -91,7 +91,8 @@ TEST_F(DosChangeJournal, OnlyTheNamesChangedSinceTheWalkOpenedAreInDoubt) {
 
 // The walk gives every entry as the file system holds it after the change,
 // the names read ahead and the one read again alike, a file of two names
-// written through its name in another directory included.
+// written through its name in another directory and a link to a file written
+// through the file's own name included.
 TEST_F(DosChangeJournal, AWalkGoesOnWithWhatStands) {
   struct Case {
     const char* what;
@@ -105,6 +106,8 @@ TEST_F(DosChangeJournal, AWalkGoesOnWithWhatStands) {
   };
   make_dir("e");
   ASSERT_EQ(link(host(name(20)).c_str(), host("e/g20").c_str()), 0);
+  // l20 leads to f20: given as f20 is.
+  ASSERT_EQ(symlink("f20", host("d/l20").c_str()), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.journal) dos_change_journal_start();
@@ -119,12 +122,13 @@ TEST_F(DosChangeJournal, AWalkGoesOnWithWhatStands) {
     int seen = 0;
     for (int found = 0; found == 0; found = dos_find_next(walk)) {
       std::string got = walk.name;
-      if (got.size() != 3 || (got[0] != 'F' && got[0] != 'f')) continue;
+      if (got.size() != 3 || (got[0] != 'F' && got[0] != 'f' && got[0] != 'L' && got[0] != 'l'))
+        continue;
       int i = std::stoi(got.substr(1));
       EXPECT_EQ(static_cast<long long>(walk.size), i == 20 ? 100 : i) << got;
       ++seen;
     }
-    EXPECT_EQ(seen, FILES);
+    EXPECT_EQ(seen, FILES + 1);
     dos_change_journal_stop();
     std::remove(host("d/new").c_str());
     make_file(name(20), std::string(20, 'x'));
