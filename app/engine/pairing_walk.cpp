@@ -35,8 +35,9 @@ void pairing_walk_open(PairingWalk& walk, std::string_view pattern, bool names_o
 
 bool pairing_walk_reaches(PairingWalk& walk, std::string_view name) {
   if (!walk.at_entry) return false;
-  // A key read or a change made since: what the walk gave may be out of date.
-  if (dos_search_step() != walk.step) {
+  // A key read or a change made since: what the walk gave may be out of date,
+  // unless the change journal tells that nothing of this name changed.
+  if (dos_search_step() != walk.step && !dos_find_unchanged(walk.rec, name)) {
     pairing_walk_close(walk);
     return false;
   }

@@ -1,10 +1,12 @@
 // The change journal: an inotify queue of its own with a watch on each
 // directory a run's action pass reads, set before its entries are read, so
 // that the checking pass can tell which names changed since then without
-// reading the directory again. Each directory keeps the names events came
-// for; it is given up (and read again by the checking pass) when the kernel
-// cannot say: a lost event, the queue overflowed, the directory itself
-// removed, renamed or its attributes changed, or too many names changed.
+// reading the directory again, and a walk whose entries were read ahead can
+// go on with them while other names of its directory change (a copy landing
+// in it, say). Each directory keeps the names events came for; it is given
+// up (and read again by the checking pass) when the kernel cannot say: a
+// lost event, the queue overflowed, the directory itself removed, renamed or
+// its attributes changed, or too many names changed.
 //
 // What this trusts is what the kernel reports through a watch on a directory:
 // names made, removed or renamed in it, entries written or truncated through
@@ -41,8 +43,19 @@ constexpr std::size_t MAX_CHANGED = 512;
 struct Followed {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
-  bool lost = false;  // the account has gaps: nothing about the directory is known
+  bool lost = false;         // the account has gaps: nothing about the directory is known
+  std::uint64_t serial = 0;  // the journal's count once its watch was set
   std::unordered_set<std::string> changed;
+  std::unordered_set<std::string> folded;  // the same names DOS-folded
+};
+
+struct DirKeyOf {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  bool operator==(const DirKeyOf&) const = default;
+};
+struct DirKeyOfHash {
+  std::size_t operator()(const DirKeyOf& k) const { return k.ino * 31 + k.dev; }
 };
 
 struct Journal {
@@ -50,8 +63,14 @@ struct Journal {
   std::atomic<bool> on{false};
   bool broken = false;  // a watch a worker needed could not be set
   int queue = -1;
-  std::uint64_t era = 0;  // moves with every start: older marks mean nothing
+  std::uint64_t era = 0;                 // moves with every start: older marks mean nothing
+  std::atomic<std::uint64_t> serial{0};  // moves with every directory followed, never back
   std::unordered_map<int, Followed> by_watch;
+  // Each directory followed in this era, by its watch. A directory once given
+  // up is never followed again in the era: a watch that is not lost has
+  // followed its directory since before anything of it was read under the
+  // journal.
+  std::unordered_map<DirKeyOf, int, DirKeyOfHash> by_dir;
 };
 
 // Never destroyed: a worker may still use it while the program ends.
@@ -64,6 +83,7 @@ void give_up(Journal& j, int watch, Followed& f) {
   if (f.lost) return;
   f.lost = true;
   f.changed.clear();
+  f.folded.clear();
   // Its events would only cost time now.
   inotify_rm_watch(j.queue, watch);
 }
@@ -84,7 +104,7 @@ void take_events(Journal& j) {
       give_up(j, ev.wd, f);
       return;
     }
-    f.changed.emplace(ev.name);
+    if (f.changed.emplace(ev.name).second) f.folded.emplace(dos_fold(ev.name));
     if (f.changed.size() > MAX_CHANGED) give_up(j, ev.wd, f);
   });
 }
@@ -92,15 +112,19 @@ void take_events(Journal& j) {
 // Sets the watch on the directory open as `fd` (under the lock); -1 when it
 // cannot be set.
 int watch_fd(Journal& j, int fd, std::uint64_t dev, std::uint64_t ino) {
+  auto known = j.by_dir.find(DirKeyOf{dev, ino});
+  if (known != j.by_dir.end()) return known->second;
   int watch = dir_index_watch_fd(j.queue, fd, JOURNAL_EVENTS);
   if (watch < 0) return -1;
   auto [it, made] = j.by_watch.try_emplace(watch);
   if (made) {
     it->second.dev = dev;
     it->second.ino = ino;
+    it->second.serial = j.serial.fetch_add(1, std::memory_order_acq_rel) + 1;
   } else if (it->second.dev != dev || it->second.ino != ino) {
     it->second.lost = true;
   }
+  j.by_dir[DirKeyOf{dev, ino}] = watch;
   return watch;
 }
 
@@ -136,6 +160,36 @@ void dos_change_journal_stop() {
   if (j.queue >= 0) close(j.queue);  // every watch goes with it
   j.queue = -1;
   j.by_watch.clear();
+  j.by_dir.clear();
+}
+
+namespace {
+
+// The directory's account when it is followed without a gap (under the lock).
+const Followed* followed(Journal& j, std::uint64_t dev, std::uint64_t ino) {
+  if (!j.on.load(std::memory_order_relaxed) || j.broken) return nullptr;
+  auto known = j.by_dir.find(DirKeyOf{dev, ino});
+  if (known == j.by_dir.end()) return nullptr;
+  auto it = j.by_watch.find(known->second);
+  if (it == j.by_watch.end() || it->second.lost || it->second.dev != dev || it->second.ino != ino)
+    return nullptr;
+  return &it->second;
+}
+
+}  // namespace
+
+std::uint64_t change_journal_serial() {
+  return journal().serial.load(std::memory_order_acquire);
+}
+
+bool change_journal_unchanged(unsigned long long dev, unsigned long long ino, std::uint64_t serial,
+                              std::string_view name) {
+  Journal& j = journal();
+  if (!j.on.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> hold(j.lock);
+  take_events(j);
+  const Followed* f = followed(j, dev, ino);
+  return f != nullptr && f->serial <= serial && !f->folded.count(dos_fold(name));
 }
 
 bool dos_change_follow(std::string_view dos_dir, DosChangeMark& mark) {

@@ -124,6 +124,13 @@ bool dos_find_host_path(const FindRecord& rec, std::string& host_out);
 int dos_find_next(FindRecord& rec, bool changes_taken = false);
 // Ends a search early (a finished search needs no call).
 void dos_find_close(FindRecord& rec);
+// True when the change journal has followed the directory of the walk `rec`
+// since before the walk opened and no change has come for the host name `name`
+// there since: the walk's names and entries stand for it, whatever else
+// changed meanwhile. False for a search that is no walk, for the entry it gave
+// last when that is a link or a file of more than one name, or when that
+// cannot be told (see dos_changed_names).
+bool dos_find_unchanged(const FindRecord& rec, std::string_view name);
 // A hint that the names of directory `dos_dir` are about to be looked up one
 // by one with dos_find_first (the other side of a walk that pairs names): its
 // entries are read ahead on a worker thread, and the first lookup of each name

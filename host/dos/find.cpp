@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/dos/change_journal.h"
 #include "host/dos/dir_index.h"
 #include "host/dos/dir_prefetch.h"
 #include "host/dos/host_fs.h"
@@ -50,6 +51,10 @@ struct FindState {
   std::size_t ahead_at = SIZE_MAX;
   DirMark self;
   std::uint64_t ahead_generation = 0;
+  // The change journal's count when the search began: while the journal has
+  // followed the directory since before then, an entry no change came for
+  // stands whatever else changes.
+  std::uint64_t journal_serial = 0;
   ~FindState() {
     end_walk();
     stop_ahead();
@@ -316,6 +321,12 @@ bool advance(FindRecord& rec) {
     } else if (s.ahead && dir == s.ahead->dir.get() &&
                dir_index_generation(s.self) == s.ahead_generation) {
       ok = read_ahead_take(*s.ahead, s.next - 1, info);
+    } else if (s.ahead && dir == s.ahead->dir.get() &&
+               change_journal_unchanged(s.self.dev, s.self.ino, s.journal_serial, name)) {
+      // Other names changed, not this one; but a link or a file of more than
+      // one name may have changed through another directory.
+      ok = read_ahead_take(*s.ahead, s.next - 1, info);
+      if (ok && info.shared) ok = read_entry(path, name, info, dir, nullptr);
     } else {
       // A name of the directory changed meanwhile: what was read ahead may
       // not be what is there now.
@@ -422,6 +433,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     state->stop_ahead();
   }
   if (wild) dir_index_walk_opened();
+  std::uint64_t journal_serial = change_journal_serial();
   struct WalkOpened {
     bool counted;
     ~WalkOpened() {
@@ -451,6 +463,7 @@ bool open_search(std::string_view pattern, std::uint8_t attrib_mask, SearchKind 
     state->host_dir = std::move(new_host);
   }
   state->walk = opened.counted;
+  state->journal_serial = journal_serial;
   opened.counted = false;
   state->held = std::move(held);
   state->self = self;
@@ -745,6 +758,14 @@ void dos_look_ahead(std::string_view dos_dir) {
   const WalkNames& ahead_names = *la.ahead->names;
   la.position.reserve(ahead_names.size());
   for (std::size_t i = 0; i < ahead_names.size(); ++i) la.position.emplace(ahead_names.name(i), i);
+}
+
+bool dos_find_unchanged(const FindRecord& walk, std::string_view name) {
+  const FindState* s = walk.state.get();
+  // The entry the walk gave last may be a link or a file of more than one
+  // name, changed through another directory.
+  if (s == nullptr || !s->walk || (walk.shared && name == walk.name)) return false;
+  return change_journal_unchanged(s->self.dev, s->self.ino, s->journal_serial, name);
 }
 
 void dos_look_ahead_end() {
