@@ -390,9 +390,16 @@ CopyStatus copy_into(int in, const struct stat& st, int dir, const std::string& 
 namespace {
 
 // The directory the check looked in, where it is the directory of `path`.
+// A path that ends in a slash names no entry of that directory.
 std::shared_ptr<HeldDir> held_for(const DosLookedIn* in, const std::string& path) {
   if (in == nullptr || in->dir == nullptr || in->dir->fd < 0) return nullptr;
+  if (path.empty() || path.back() == '/') return nullptr;
   return in->host_dir == directory_of(path) ? in->dir : nullptr;
+}
+
+// The name of the entry `path` names in its directory (no slash at its end).
+std::string last_name(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
 }
 
 // The parent directory of `path`: the held one where there is one, else
@@ -400,8 +407,7 @@ std::shared_ptr<HeldDir> held_for(const DosLookedIn* in, const std::string& path
 int parent_of(const std::string& path, const std::shared_ptr<HeldDir>& held, std::string& name,
               Descriptor& opened) {
   if (held) {
-    std::size_t slash = path.find_last_of('/');
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    name = last_name(path);
     return held->fd;
   }
   opened.fd = open_parent_guarded(path, name);
@@ -456,13 +462,26 @@ void close_end(int& fd, std::shared_ptr<HeldDir>& held) {
 
 }  // namespace
 
+namespace {
+
+// One end: its held directory where the check left one, else the planned
+// open of its parent.
+void plan_end(const std::string& path, const DosLookedIn* in, GuardedOpen& way, std::string& name,
+              std::shared_ptr<HeldDir>& held) {
+  held = held_for(in, path);
+  if (held)
+    name = last_name(path);
+  else
+    plan_parent_guarded(path, way, name);
+}
+
+}  // namespace
+
 void copy_ends_plan(const std::string& source, const std::string& target,
                     const DosLookedIn* source_in, const DosLookedIn* target_in, CopyEnds& ends) {
-  plan_parent_guarded(source, ends.source_way, ends.source_name);
-  plan_parent_guarded(target, ends.target_way, ends.target_name);
+  plan_end(source, source_in, ends.source_way, ends.source_name, ends.source_held);
+  plan_end(target, target_in, ends.target_way, ends.target_name, ends.target_held);
   ends.target_dir_path = directory_of(target);
-  ends.source_held = held_for(source_in, source);
-  ends.target_held = held_for(target_in, target);
 }
 
 bool copy_ends_open(CopyEnds& ends) {
