@@ -32,13 +32,18 @@ OpenDir open_dir_of(const std::string& dir) {
   return open;
 }
 
-// Keeps this level's pair of directories on the descent's path while it runs.
+// Keeps this level's pair of directories on the descent's path while it runs,
+// their names held: the walks of this level go on after each subdirectory.
 struct OpenDirsGuard {
   OpenDirsGuard(const PathSpec& side1, const PathSpec& side2) {
     open_dirs1.push_back(open_dir_of(side1.drive + side1.dir));
     open_dirs2.push_back(open_dir_of(side2.drive + side2.dir));
+    for (const OpenDir* dir : {&open_dirs1.back(), &open_dirs2.back()})
+      if (dir->known) dos_dir_hold_names(dir->id);
   }
   ~OpenDirsGuard() {
+    for (const OpenDir* dir : {&open_dirs1.back(), &open_dirs2.back()})
+      if (dir->known) dos_dir_release_names(dir->id);
     open_dirs1.pop_back();
     open_dirs2.pop_back();
   }

@@ -216,6 +216,12 @@ struct DosDirId {
   bool operator==(const DosDirId&) const = default;
 };
 bool dos_directory_id(std::string_view dir, DosDirId& id);
+// Keeps the names of the directory `id` names read while the caller works
+// in it (the directories of a descent are walked again after each
+// subdirectory): they are never pushed out by others, and do not count
+// against what is kept of the rest. Each hold is released once.
+void dos_dir_hold_names(const DosDirId& id);
+void dos_dir_release_names(const DosDirId& id);
 // True when the directory is one of the directories above it on its own path
 // (a link loop: C:\A\LOOP pointing back to C:\A or C:\).
 bool dos_dir_on_own_path(std::string_view dir);
