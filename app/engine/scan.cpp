@@ -654,6 +654,9 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
     differs = 1;
   }
   OpenDirsGuard on_path(side1, side2);
+  // The first pair below is read while this pair's files are compared.
+  if (run_options.subdirs && both_there && check_pass_reads_ahead())
+    dos_read_ahead_first_dirs(side1.drive + side1.dir, side2.drive + side2.dir);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
   CheckPassPair recorded = check_pass_pair_begin(

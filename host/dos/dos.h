@@ -139,6 +139,8 @@ void dos_look_ahead_end();
 // ahead on worker threads meanwhile. Whatever changes before they are entered is
 // seen there as it would be without the hint.
 void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir);
+// The same for the first directories a walk of `dir` (a DOS path) will give.
+void dos_read_ahead_first_dirs(std::string_view dir, std::string_view other_dir);
 
 // The count of search steps so far. A step begins when a walk opens or ends,
 // when a key is read and when this program changes a tree: while the count
