@@ -32,13 +32,18 @@ OpenDir open_dir_of(const std::string& dir) {
   return open;
 }
 
-// Keeps this level's pair of directories on the descent's path while it runs.
+// Keeps this level's pair of directories on the descent's path while it runs,
+// their names held: the walks of this level go on after each subdirectory.
 struct OpenDirsGuard {
   OpenDirsGuard(const PathSpec& side1, const PathSpec& side2) {
     open_dirs1.push_back(open_dir_of(side1.drive + side1.dir));
     open_dirs2.push_back(open_dir_of(side2.drive + side2.dir));
+    for (const OpenDir* dir : {&open_dirs1.back(), &open_dirs2.back()})
+      if (dir->known) dos_dir_hold_names(dir->id);
   }
   ~OpenDirsGuard() {
+    for (const OpenDir* dir : {&open_dirs1.back(), &open_dirs2.back()})
+      if (dir->known) dos_dir_release_names(dir->id);
     open_dirs1.pop_back();
     open_dirs2.pop_back();
   }
@@ -649,6 +654,9 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
     differs = 1;
   }
   OpenDirsGuard on_path(side1, side2);
+  // The first pair below is read while this pair's files are compared.
+  if (run_options.subdirs && both_there && check_pass_reads_ahead())
+    dos_read_ahead_first_dirs(side1.drive + side1.dir, side2.drive + side2.dir);
   if (listing_shown()) show_header(side1, side2);
   trace("File scan\n");
   CheckPassPair recorded = check_pass_pair_begin(

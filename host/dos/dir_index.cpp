@@ -44,6 +44,7 @@
 #include <unordered_map>
 
 #include "host/dos/dir_prefetch.h"
+#include "host/dos/dos.h"
 #include "host/dos/host_fs.h"
 #include "host/dos/index_disposal.h"
 #include "host/dos/tree_guard.h"
@@ -54,12 +55,12 @@ namespace {
 // read ahead; more only makes memory grow with the tree.
 constexpr std::size_t MAX_DIRS = 128;
 constexpr std::size_t MAX_NAMES = 1'000'000;
-// The names kept in all: beyond them only the most recently used indexes stay
-// (the ancestors of the descent on both sides, the directories walked and
-// those read ahead are used again and again), so that large directories the
-// scan has left do not pile up.
-constexpr std::size_t NAME_BUDGET = 16'384;
-constexpr std::size_t MIN_DIRS = 64;
+// The names kept beyond those of held directories (the descent's own, see
+// dos_dir_hold_names): beyond them only the most recently used indexes stay
+// (the directories walked and those read ahead), so that large directories
+// the scan has left do not pile up.
+constexpr std::size_t NAME_BUDGET = 4'096;
+constexpr std::size_t MIN_DIRS = 16;
 
 constexpr std::uint32_t WATCH_EVENTS =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
@@ -126,6 +127,8 @@ struct IndexCache {
   // report its changes was kept since the indexes were last cleared.
   std::uint64_t look = 1;
   bool unreported_kept = false;
+  // The directories held by dos_dir_hold_names, once per hold.
+  std::vector<DirKey> held;
 };
 
 bool forked = false;
@@ -359,13 +362,39 @@ void drop_old(IndexCache& c, std::unordered_map<DirKey, CachedDir, DirKeyHash>::
   drop(c, it);
 }
 
+bool is_held(const IndexCache& c, const DirKey& key) {
+  return std::find(c.held.begin(), c.held.end(), key) != c.held.end();
+}
+
+// The index used least recently, neither `keep` nor held; end() when none.
+std::unordered_map<DirKey, CachedDir, DirKeyHash>::iterator least_recent_free(IndexCache& c,
+                                                                              const DirKey& keep) {
+  auto oldest = c.dirs.end();
+  for (auto it = c.dirs.begin(); it != c.dirs.end(); ++it)
+    if (!(it->first == keep) && !is_held(c, it->first) &&
+        (oldest == c.dirs.end() || it->second.last_use < oldest->second.last_use))
+      oldest = it;
+  return oldest;
+}
+
 void evict_to_fit(IndexCache& c, const DirKey& keep) {
+  std::size_t held_names = 0;
+  std::size_t held_dirs = 0;
+  for (std::size_t i = 0; i < c.held.size(); ++i) {
+    // A directory held twice counts once.
+    if (std::find(c.held.begin(), c.held.begin() + i, c.held[i]) != c.held.begin() + i) continue;
+    auto it = c.dirs.find(c.held[i]);
+    if (it == c.dirs.end()) continue;
+    held_names += it->second.count;
+    ++held_dirs;
+  }
   auto over = [&] {
+    std::size_t free_dirs = c.dirs.size() - held_dirs;
     return c.dirs.size() > MAX_DIRS || c.total_names > MAX_NAMES ||
-           (c.total_names > NAME_BUDGET && c.dirs.size() > MIN_DIRS);
+           (c.total_names - held_names > NAME_BUDGET && free_dirs > MIN_DIRS);
   };
   while (c.dirs.size() > 1 && over()) {
-    auto oldest = least_recent_dir(c.dirs, keep);
+    auto oldest = least_recent_free(c, keep);
     if (oldest == c.dirs.end()) return;
     drop_old(c, oldest);
   }
@@ -946,6 +975,20 @@ std::uint64_t dir_index_reads() {
 
 std::size_t dir_index_kept_names() {
   return cache().total_names;
+}
+
+std::size_t dir_index_name_budget() {
+  return NAME_BUDGET;
+}
+
+void dos_dir_hold_names(const DosDirId& id) {
+  cache().held.push_back(DirKey{id.dev, id.ino});
+}
+
+void dos_dir_release_names(const DosDirId& id) {
+  std::vector<DirKey>& held = cache().held;
+  auto it = std::find(held.rbegin(), held.rend(), DirKey{id.dev, id.ino});
+  if (it != held.rend()) held.erase(std::next(it).base());
 }
 
 void dir_index_use_notifications(bool on) {

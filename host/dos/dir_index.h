@@ -287,6 +287,9 @@ void dir_index_clear();
 std::uint64_t dir_index_reads();
 // How many names the kept indexes hold in all (tests).
 std::size_t dir_index_kept_names();
+// The names the kept indexes may hold beyond those of held directories before
+// the least recently used are forgotten (tests).
+std::size_t dir_index_name_budget();
 
 // Whether indexes may follow their directories through change notifications
 // (on by default, where the file system reports every change); off leaves only

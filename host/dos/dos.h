@@ -146,6 +146,8 @@ void dos_look_ahead_end();
 // ahead on worker threads meanwhile. Whatever changes before they are entered is
 // seen there as it would be without the hint.
 void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir);
+// The same for the first directories a walk of `dir` (a DOS path) will give.
+void dos_read_ahead_first_dirs(std::string_view dir, std::string_view other_dir);
 
 // The count of search steps so far. A step begins when a walk opens or ends,
 // when a key is read and when this program changes a tree: while the count
@@ -223,6 +225,12 @@ struct DosDirId {
   bool operator==(const DosDirId&) const = default;
 };
 bool dos_directory_id(std::string_view dir, DosDirId& id);
+// Keeps the names of the directory `id` names read while the caller works
+// in it (the directories of a descent are walked again after each
+// subdirectory): they are never pushed out by others, and do not count
+// against what is kept of the rest. Each hold is released once.
+void dos_dir_hold_names(const DosDirId& id);
+void dos_dir_release_names(const DosDirId& id);
 // True when the directory is one of the directories above it on its own path
 // (a link loop: C:\A\LOOP pointing back to C:\A or C:\).
 bool dos_dir_on_own_path(std::string_view dir);

@@ -111,6 +111,9 @@ constexpr std::size_t READ_AHEAD_FROM = 8;
 // The directories of a walk read ahead for a scan, with their namesakes: the
 // next two, so that the workers keep ahead of the scan.
 constexpr std::size_t NEXT_DIRS_AHEAD = 2;
+// The first directories of a directory with fewer names are read by the scan
+// itself: it comes to them before a worker would have read them.
+constexpr std::size_t FIRST_DIRS_AHEAD_FROM = 64;
 
 void set_error(FindRecord& rec, int err) {
   rec.error = err;
@@ -775,13 +778,12 @@ void dos_look_ahead_end() {
   la.ahead.reset();
 }
 
-void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir) {
-  if (!walk.state || !walk.state->held || !walk.state->self.followed) return;
-  const FindState& s = *walk.state;
-  // The walk's next real directories; one of unknown kind is left to the walk.
-  std::vector<std::string_view> next;
-  for (std::size_t j = s.next; j < s.matches->size() && next.size() < NEXT_DIRS_AHEAD; ++j)
-    if (s.matches->type(j) == DT_DIR) next.push_back(s.matches->name(j));
+namespace {
+
+// Reads `next` (names of real directories in the directory held as `parent`, at
+// `host_dir`) ahead, each with its namesake in `other_dir`.
+void read_ahead_dirs(const std::shared_ptr<HeldDir>& parent, const std::string& host_dir,
+                     const std::vector<std::string>& next, std::string_view other_dir) {
   if (next.empty()) return;
   std::string full, host;
   const DirNames* names = nullptr;
@@ -790,11 +792,41 @@ void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir)
   bool other = dos_full_path(other_dir, full) &&
                resolve_dos_dir(full, host, names, &held, nullptr, &self) && names && held &&
                self.followed;
-  for (std::string_view dir : next) {
-    dir_prefetch(s.held, s.host_dir, std::string(dir));
+  for (const std::string& dir : next) {
+    dir_prefetch(parent, host_dir, dir);
     // Its namesake, where the name leads to one real directory only.
     const DirNameGroup* group = other ? dir_names_find(*names, dir) : nullptr;
     if (group && group->size() == 1 && group->front().type == DT_DIR)
       dir_prefetch(held, host, std::string(group->front().name));
   }
+}
+
+}  // namespace
+
+void dos_read_ahead_next_dir(const FindRecord& walk, std::string_view other_dir) {
+  if (!walk.state || !walk.state->held || !walk.state->self.followed) return;
+  const FindState& s = *walk.state;
+  // The walk's next real directories; one of unknown kind is left to the walk.
+  std::vector<std::string> next;
+  for (std::size_t j = s.next; j < s.matches->size() && next.size() < NEXT_DIRS_AHEAD; ++j)
+    if (s.matches->type(j) == DT_DIR) next.emplace_back(s.matches->name(j));
+  read_ahead_dirs(s.held, s.host_dir, next, other_dir);
+}
+
+void dos_read_ahead_first_dirs(std::string_view dir, std::string_view other_dir) {
+  std::string full, host;
+  const DirNames* names = nullptr;
+  std::shared_ptr<HeldDir> held;
+  DirMark self;
+  if (!dos_full_path(dir, full) || !resolve_dos_dir(full, host, names, &held, nullptr, &self) ||
+      !names || !held || !self.followed || names->by_fold.size() < FIRST_DIRS_AHEAD_FROM)
+    return;
+  // The first real directories in the order a walk gives them (copied: the
+  // other side's lookup may move these names).
+  std::vector<std::string> next;
+  for (const DirNameGroup* group : dir_names_in_order(*names)) {
+    if (next.size() == NEXT_DIRS_AHEAD) break;
+    if (group->size() == 1 && group->front().type == DT_DIR) next.emplace_back(group->front().name);
+  }
+  read_ahead_dirs(held, host, next, other_dir);
 }
