@@ -49,15 +49,6 @@ struct Followed {
   std::unordered_set<std::string> folded;  // the same names DOS-folded
 };
 
-struct DirKeyOf {
-  std::uint64_t dev = 0;
-  std::uint64_t ino = 0;
-  bool operator==(const DirKeyOf&) const = default;
-};
-struct DirKeyOfHash {
-  std::size_t operator()(const DirKeyOf& k) const { return k.ino * 31 + k.dev; }
-};
-
 struct Journal {
   std::mutex lock;
   std::atomic<bool> on{false};
@@ -70,7 +61,7 @@ struct Journal {
   // up is never followed again in the era: a watch that is not lost has
   // followed its directory since before anything of it was read under the
   // journal.
-  std::unordered_map<DirKeyOf, int, DirKeyOfHash> by_dir;
+  std::unordered_map<DirKey, int, DirKeyHash> by_dir;
 };
 
 // Never destroyed: a worker may still use it while the program ends.
@@ -112,7 +103,7 @@ void take_events(Journal& j) {
 // Sets the watch on the directory open as `fd` (under the lock); -1 when it
 // cannot be set.
 int watch_fd(Journal& j, int fd, std::uint64_t dev, std::uint64_t ino) {
-  auto known = j.by_dir.find(DirKeyOf{dev, ino});
+  auto known = j.by_dir.find(DirKey{dev, ino});
   if (known != j.by_dir.end()) return known->second;
   int watch = dir_index_watch_fd(j.queue, fd, JOURNAL_EVENTS);
   if (watch < 0) return -1;
@@ -124,7 +115,7 @@ int watch_fd(Journal& j, int fd, std::uint64_t dev, std::uint64_t ino) {
   } else if (it->second.dev != dev || it->second.ino != ino) {
     it->second.lost = true;
   }
-  j.by_dir[DirKeyOf{dev, ino}] = watch;
+  j.by_dir[DirKey{dev, ino}] = watch;
   return watch;
 }
 
@@ -165,15 +156,20 @@ void dos_change_journal_stop() {
 
 namespace {
 
+// The account of watch while it still follows directory dev:ino (under the lock).
+Followed* account(Journal& j, int watch, std::uint64_t dev, std::uint64_t ino) {
+  auto it = j.by_watch.find(watch);
+  if (it == j.by_watch.end() || it->second.dev != dev || it->second.ino != ino) return nullptr;
+  return &it->second;
+}
+
 // The directory's account when it is followed without a gap (under the lock).
 const Followed* followed(Journal& j, std::uint64_t dev, std::uint64_t ino) {
   if (!j.on.load(std::memory_order_relaxed) || j.broken) return nullptr;
-  auto known = j.by_dir.find(DirKeyOf{dev, ino});
+  auto known = j.by_dir.find(DirKey{dev, ino});
   if (known == j.by_dir.end()) return nullptr;
-  auto it = j.by_watch.find(known->second);
-  if (it == j.by_watch.end() || it->second.lost || it->second.dev != dev || it->second.ino != ino)
-    return nullptr;
-  return &it->second;
+  const Followed* f = account(j, known->second, dev, ino);
+  return f != nullptr && !f->lost ? f : nullptr;
 }
 
 }  // namespace
@@ -217,9 +213,7 @@ void dos_change_unfollow(const DosChangeMark& mark) {
   Journal& j = journal();
   std::lock_guard<std::mutex> hold(j.lock);
   if (!j.on.load(std::memory_order_relaxed) || mark.era != j.era) return;
-  auto it = j.by_watch.find(mark.watch);
-  if (it != j.by_watch.end() && it->second.dev == mark.dev && it->second.ino == mark.ino)
-    give_up(j, mark.watch, it->second);
+  if (Followed* f = account(j, mark.watch, mark.dev, mark.ino)) give_up(j, mark.watch, *f);
 }
 
 bool dos_changed_names(const DosChangeMark& mark, std::vector<std::string>& names) {
@@ -228,10 +222,8 @@ bool dos_changed_names(const DosChangeMark& mark, std::vector<std::string>& name
   std::lock_guard<std::mutex> hold(j.lock);
   if (!j.on.load(std::memory_order_relaxed) || j.broken || mark.era != j.era) return false;
   take_events(j);
-  auto it = j.by_watch.find(mark.watch);
-  if (it == j.by_watch.end() || it->second.lost || it->second.dev != mark.dev ||
-      it->second.ino != mark.ino)
-    return false;
-  names.assign(it->second.changed.begin(), it->second.changed.end());
+  const Followed* f = account(j, mark.watch, mark.dev, mark.ino);
+  if (f == nullptr || f->lost) return false;
+  names.assign(f->changed.begin(), f->changed.end());
   return true;
 }

@@ -402,16 +402,38 @@ std::string last_name(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
-// The parent directory of `path`: the held one where there is one, else
-// opened (guarded), its descriptor then in `opened`.
-int parent_of(const std::string& path, const std::shared_ptr<HeldDir>& held, std::string& name,
-              Descriptor& opened) {
-  if (held) {
+// The planned open of one end, or its held descriptor.
+int open_end(const GuardedOpen& way, const std::shared_ptr<HeldDir>& held) {
+  return held ? held->fd : open_planned(way);
+}
+
+void close_end(int& fd, std::shared_ptr<HeldDir>& held) {
+  if (fd >= 0 && !held) close(fd);
+  fd = -1;
+  held.reset();
+}
+
+// One end: its held directory where the check left one, else the planned
+// open of its parent.
+void plan_end(const std::string& path, const DosLookedIn* in, GuardedOpen& way, std::string& name,
+              std::shared_ptr<HeldDir>& held) {
+  held = held_for(in, path);
+  if (held)
     name = last_name(path);
-    return held->fd;
-  }
-  opened.fd = open_parent_guarded(path, name);
-  return opened.fd;
+  else
+    plan_parent_guarded(path, way, name);
+}
+
+// The parent directory of `path`: the held one where the check left one,
+// else opened (guarded), its descriptor then in `opened`.
+int parent_of(const std::string& path, const DosLookedIn* in, std::string& name,
+              Descriptor& opened) {
+  GuardedOpen way;
+  std::shared_ptr<HeldDir> held;
+  plan_end(path, in, way, name, held);
+  int fd = open_end(way, held);
+  if (!held) opened.fd = fd;
+  return fd;
 }
 
 }  // namespace
@@ -427,7 +449,7 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   struct stat st {};
   std::string source_name;
   Descriptor source_opened;
-  int source_dir = parent_of(source, held_for(source_in, source), source_name, source_opened);
+  int source_dir = parent_of(source, source_in, source_name, source_opened);
   if (source_dir < 0) {
     err = errno;
     return fail(CopyStatus::source_error);
@@ -436,7 +458,7 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   if (in < 0) return fail(CopyStatus::source_error);
   std::string target_name;
   Descriptor target_opened;
-  int target_dir = parent_of(target, held_for(target_in, target), target_name, target_opened);
+  int target_dir = parent_of(target, target_in, target_name, target_opened);
   if (target_dir < 0) {
     err = errno;
     close(in);
@@ -446,36 +468,6 @@ CopyStatus dos_copy_file(const std::string& source, const std::string& target, i
   dir_index_note_change(target_dir, target_name);
   return status == CopyStatus::ok ? status : fail(status);
 }
-
-namespace {
-
-// The planned open of one end, or its held descriptor.
-int open_end(const GuardedOpen& way, const std::shared_ptr<HeldDir>& held) {
-  return held ? held->fd : open_planned(way);
-}
-
-void close_end(int& fd, std::shared_ptr<HeldDir>& held) {
-  if (fd >= 0 && !held) close(fd);
-  fd = -1;
-  held.reset();
-}
-
-}  // namespace
-
-namespace {
-
-// One end: its held directory where the check left one, else the planned
-// open of its parent.
-void plan_end(const std::string& path, const DosLookedIn* in, GuardedOpen& way, std::string& name,
-              std::shared_ptr<HeldDir>& held) {
-  held = held_for(in, path);
-  if (held)
-    name = last_name(path);
-  else
-    plan_parent_guarded(path, way, name);
-}
-
-}  // namespace
 
 void copy_ends_plan(const std::string& source, const std::string& target,
                     const DosLookedIn* source_in, const DosLookedIn* target_in, CopyEnds& ends) {

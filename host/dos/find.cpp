@@ -313,6 +313,7 @@ bool advance(FindRecord& rec) {
     EntryId id;
     std::int64_t read_at = 0;
     bool ok;
+    bool names_same = false;
     if (keep && kept_entry_find(s.self, name, info)) {
       ok = true;
       keep = false;
@@ -322,14 +323,12 @@ bool advance(FindRecord& rec) {
       ok = read_ahead_take(*s.ahead, s.ahead_at, info);
       s.stop_ahead();
     } else if (s.ahead && dir == s.ahead->dir.get() &&
-               dir_index_generation(s.self) == s.ahead_generation) {
+               ((names_same = dir_index_generation(s.self) == s.ahead_generation) ||
+                change_journal_unchanged(s.self.dev, s.self.ino, s.journal_serial, name))) {
       ok = read_ahead_take(*s.ahead, s.next - 1, info);
-    } else if (s.ahead && dir == s.ahead->dir.get() &&
-               change_journal_unchanged(s.self.dev, s.self.ino, s.journal_serial, name)) {
       // Other names changed, not this one; but a link or a file of more than
       // one name may have changed through another directory.
-      ok = read_ahead_take(*s.ahead, s.next - 1, info);
-      if (ok && info.shared) ok = read_entry(path, name, info, dir, nullptr);
+      if (ok && !names_same && info.shared) ok = read_entry(path, name, info, dir, nullptr);
     } else {
       // A name of the directory changed meanwhile: what was read ahead may
       // not be what is there now.
