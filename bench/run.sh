@@ -38,6 +38,9 @@ python3 "$top/bench/sync/bench_sync.py" "$build" "$@"
 echo "== users: keldar against rsync, cp and find on a user-shaped tree (long names, blanks, uneven folders), on every processor and on two"
 python3 "$top/bench/sync/bench_users.py" "$build" --runs 5
 python3 "$top/bench/sync/bench_users.py" "$build" --runs 5 --cores 2
+echo "== real folders: keldar against rsync and cp on a copy of /usr/include, /usr/share/doc, /usr/share/locale and the Python library"
+python3 "$top/bench/sync/bench_real_tree.py" "$build"
+python3 "$top/bench/sync/bench_real_tree.py" "$build" --cores 2
 
 echo "== term: bytes per screen update (diffing writer against full repaints), processor time while waiting for a key"
 ninja -C "$build" bench_term termcheck >/dev/null
