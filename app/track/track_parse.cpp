@@ -205,8 +205,7 @@ TrackParser::TrackParser(const TrackParser& first, TrackRecord& part, std::uint6
       text_size_(text_size),
       stage_(STAGE_NAMES),
       names_(first.names_),
-      name_bytes_(first.name_bytes_),
-      later_part_(true) {
+      name_bytes_(first.name_bytes_) {
   record_ = TrackRecord();
   // Reserved, not yet used: what the part cannot hold is never touched.
   record_.entries.reserve(
@@ -216,21 +215,14 @@ TrackParser::TrackParser(const TrackParser& first, TrackRecord& part, std::uint6
 
 int TrackParser::finish_with(TrackParser& later) {
   TrackRecord& part = later.record_;
-  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_NAMES)) {
+  // This part stops cleanly at the split, and its last name comes before the
+  // later part's first.
+  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_NAMES ||
+                                  (!record_.entries.empty() && !part.entries.empty() &&
+                                   !(record_.name(record_.entries.size() - 1) < part.name(0))))) {
     result_ = TRACK_PARSE_DAMAGED;
   }
-  if (result_ == TRACK_PARSED &&
-      (later.result_ != TRACK_PARSED || !later.carry_.empty() || later.stage_ != STAGE_AFTER_END)) {
-    result_ = TRACK_PARSE_DAMAGED;
-  }
-  std::uint64_t count = record_.entries.size() + part.entries.size();
-  if (result_ == TRACK_PARSED &&
-      (count != names_ || static_cast<std::uint64_t>(later.end_count_) != count ||
-       record_.names.size() + part.names.size() != name_bytes_ ||
-       (!record_.entries.empty() && !part.entries.empty() &&
-        !(record_.name(record_.entries.size() - 1) < part.name(0))))) {
-    result_ = TRACK_PARSE_DAMAGED;
-  }
+  if (result_ == TRACK_PARSED) result_ = later.result_;
   if (result_ == TRACK_PARSED) {
     auto offset = static_cast<std::uint32_t>(record_.names.size());
     record_.names.append(part.names);
@@ -240,14 +232,22 @@ int TrackParser::finish_with(TrackParser& later) {
     }
   }
   part = TrackRecord();
-  stage_ = STAGE_AFTER_END;
-  if (result_ != TRACK_PARSED) record_ = TrackRecord();
-  return result_;
+  // The whole now ends as the later part ended.
+  carry_.swap(later.carry_);
+  stage_ = later.stage_;
+  end_count_ = later.end_count_;
+  return finish();
 }
 
 int TrackParser::finish() {
   // Cut short: a last line without its line feed, or no end line.
   if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_AFTER_END)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  // As many names and name bytes as the header and the end line say.
+  if (result_ == TRACK_PARSED &&
+      (static_cast<std::uint64_t>(end_count_) != record_.entries.size() ||
+       record_.entries.size() != names_ || record_.names.size() != name_bytes_)) {
     result_ = TRACK_PARSE_DAMAGED;
   }
   if (result_ != TRACK_PARSED) record_ = TrackRecord();
@@ -289,19 +289,9 @@ void TrackParser::line(std::string_view line) {
       sizes(line);
       break;
     case STAGE_NAMES:
-      if (line.substr(0, 4) == "end " && later_part_) {
-        // The whole is checked once both parts are read.
-        if (!parse_number(line.substr(4), false, end_count_)) result_ = TRACK_PARSE_DAMAGED;
-        stage_ = STAGE_AFTER_END;
-        return;
-      }
       if (line.substr(0, 4) == "end ") {
-        std::int64_t count = 0;
-        if (!parse_number(line.substr(4), false, count) ||
-            static_cast<std::uint64_t>(count) != record_.entries.size() ||
-            record_.entries.size() != names_ || record_.names.size() != name_bytes_) {
-          result_ = TRACK_PARSE_DAMAGED;
-        }
+        // The counts are checked once the whole is read.
+        if (!parse_number(line.substr(4), false, end_count_)) result_ = TRACK_PARSE_DAMAGED;
         stage_ = STAGE_AFTER_END;
         return;
       }

@@ -118,8 +118,7 @@ class TrackParser {
   std::string carry_;  // a line begun in an earlier piece
   TrackKey stored_;
   std::uint64_t names_ = 0, name_bytes_ = 0;
-  bool later_part_ = false;
-  std::int64_t end_count_ = -1;  // the end line's count, in a later part
+  std::int64_t end_count_ = -1;  // the end line's count
 };
 // The whole text at once.
 int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record);
