@@ -357,6 +357,13 @@ void TrackParser::name(std::string_view line) {
   record_.entries.push_back(entry);
 }
 
+std::uint64_t track_split_at(std::uint64_t size, std::string_view from_middle) {
+  std::size_t end = from_middle.find('\n');
+  if (end == std::string_view::npos) return 0;
+  std::uint64_t split = track_split_middle(size) + end + 1;
+  return split < size ? split : 0;
+}
+
 int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record) {
   TrackParser parser(key, record, text.size());
   parser.feed(text);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "app/track/track.h"
@@ -285,21 +284,15 @@ void read_later_part(void* data) {
   read_range(*static_cast<RangeRead*>(data), false);
 }
 
-// Where a record of `size` bytes is split, once its header is read: at the
-// start of the line after its middle; 0 for no split (a small record, or no
-// line's end found there).
+// Where a record of `size` bytes is split, once its header is read; 0 for
+// no split (a small record, or no line's end found near its middle).
 std::uint64_t split_point(const StateReader& reader, std::uint64_t size) {
   if (size < SPLIT_BYTES) return 0;
   char piece[4096];
   std::string error;
-  std::uint64_t middle = size / 2;
-  long got = state_read_at(reader, middle, piece, sizeof piece, error);
+  long got = state_read_at(reader, track_split_middle(size), piece, sizeof piece, error);
   if (got <= 0) return 0;
-  const void* end = std::memchr(piece, '\n', static_cast<std::size_t>(got));
-  if (end == nullptr) return 0;
-  std::uint64_t split =
-      middle + static_cast<std::uint64_t>(static_cast<const char*>(end) - piece) + 1;
-  return split < size ? split : 0;
+  return track_split_at(size, std::string_view(piece, static_cast<std::size_t>(got)));
 }
 
 // Reads the old record into the session: what the parser found, or
