@@ -104,8 +104,7 @@ void handle_entry(PathSpec& side1, PathSpec& side2) {
   }
   pair_class = classify();
   if (pair_class != SAME) check_pass_note_difference();
-  track_mark = track_mark_now();
-  track_report_entry();
+  track_mark = track_mark_and_report();
 
   const RunOptions& o = run_options;
   if (check_pass) {

@@ -14,10 +14,6 @@ namespace {
 // The directory pair's path below the roots ("" for the roots themselves).
 std::string dir_path;
 std::string name_path;
-// The name in hand: its path and where the record holds it, found once by
-// track_mark_now for its mark and its report.
-std::string hand_path;
-TrackPlace hand;
 
 TrackStamp stamp_of(const FindRecord& rec) {
   return TrackStamp{static_cast<std::int64_t>(rec.size), rec.mtime_ns};
@@ -31,17 +27,12 @@ const std::string& path_in_hand() {
   return track_path_of(have1 ? search1.name : search2.name);
 }
 
-// The path of a name in the directory pair being scanned, built in `out`.
-void build_path(std::string_view host_name, std::string& out) {
-  out.assign(dir_path);
-  if (!out.empty()) out += '/';
-  out.append(host_name);
-}
-
 }  // namespace
 
 const std::string& track_path_of(std::string_view host_name) {
-  build_path(host_name, name_path);
+  name_path.assign(dir_path);
+  if (!name_path.empty()) name_path += '/';
+  name_path.append(host_name);
   return name_path;
 }
 
@@ -54,12 +45,9 @@ TrackDirStep::~TrackDirStep() {
   dir_path.resize(kept);
 }
 
-TrackMark track_mark_now() {
-  hand = TrackPlace{};
-  if (track_reporting || track_classing) {
-    build_path(have1 ? search1.name : search2.name, hand_path);
-    hand = track_place(hand_path);
-  }
+namespace {
+
+TrackMark mark_of(const TrackPlace& hand) {
   if (!track_classing || pair_class == SAME || pair_class == CLASS_NONE) return TrackMark::none;
   // Only the listing of /i shows marks in a checking pass.
   if (check_pass && !run_options.compare_only) return TrackMark::none;
@@ -77,13 +65,24 @@ TrackMark track_mark_now() {
   return TrackMark::none;
 }
 
-void track_report_entry() {
+void report_entry(const TrackPlace& hand) {
   if (!track_reporting) return;
   // Listed as the same by date, but of other sizes: not the same file.
   if (pair_class == SAME && search1.size == search2.size)
     track_found_same(hand, stamp_of(search1), stamp_of(search2));
   else
     track_found_present(hand);
+}
+
+}  // namespace
+
+TrackMark track_mark_and_report() {
+  // The name's path is built and looked up once, for its mark and its report.
+  TrackPlace hand;
+  if (track_reporting || track_classing) hand = track_place(path_in_hand());
+  TrackMark mark = mark_of(hand);
+  report_entry(hand);
+  return mark;
 }
 
 void track_report_present(std::string_view host_name) {

@@ -32,13 +32,10 @@ struct TrackDirStep {
   std::size_t kept;
 };
 
-// The mark of the name in hand of class pair_class (search1, search2). Its
-// path is built and looked up here, once, for its report too.
-TrackMark track_mark_now();
-// Reports the name in hand (a plain file on one side or both) as the pass
-// sees it: the same on both sides, or there and not the same. After
-// track_mark_now for the same name.
-void track_report_entry();
+// The mark of the name in hand of class pair_class (search1, search2); also
+// reports it (a plain file on one side or both) as the pass sees it: the same
+// on both sides, or there and not the same.
+TrackMark track_mark_and_report();
 // Reports a name that is there on a side but not classed (a directory, a
 // hidden file, a name left alone): what the record had of it stays.
 void track_report_present(std::string_view host_name);

@@ -15,53 +15,9 @@ int hex_value(char c) {
   return -1;
 }
 
-// A decimal number as the record writes it: no '+', no leading zeros, no "-0",
-// within 64 bits.
-bool parse_number(std::string_view text, bool may_be_negative, std::int64_t& value) {
-  bool negative = !text.empty() && text[0] == '-';
-  if (negative) {
-    if (!may_be_negative) return false;
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 19 || (text[0] == '0' && (text.size() > 1 || negative))) {
-    return false;
-  }
-  std::uint64_t magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');  // 19 digits cannot wrap
-  }
-  constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
-  if (magnitude > largest + (negative ? 1 : 0)) return false;
-  value =
-      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-  return true;
-}
-
-// The next space-ended field of a line.
-bool take_field(std::string_view& line, std::string_view& field) {
-  std::size_t space = line.find(' ');
-  if (space == std::string_view::npos) return false;
-  field = line.substr(0, space);
-  line.remove_prefix(space + 1);
-  return true;
-}
-
-// A path below the roots: no empty, "." or ".." part, no NUL.
-bool valid_path(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-  for (;;) {
-    std::size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (slash == std::string_view::npos) return true;
-    path.remove_prefix(slash + 1);
-  }
-}
-
-// The next number of a name's line, as parse_number reads it, and the blank
-// after it, read in place.
-bool take_number(const char*& at, const char* end, bool may_be_negative, std::int64_t& value) {
+// A decimal number as the record writes it, read in place up to the first
+// byte that is not a digit: no '+', no leading zeros, no "-0", within 64 bits.
+bool read_number(const char*& at, const char* end, bool may_be_negative, std::int64_t& value) {
   const char* digits = at;
   bool negative = digits < end && *digits == '-';
   if (negative && !may_be_negative) return false;
@@ -94,47 +50,86 @@ bool take_number(const char*& at, const char* end, bool may_be_negative, std::in
     magnitude = magnitude * 10 + digit;
   }
   std::size_t count = static_cast<std::size_t>(past - digits);
-  if (past == end || *past != ' ' || count == 0 || count > 19 ||
-      (*digits == '0' && (count > 1 || negative))) {
-    return false;
-  }
+  if (count == 0 || count > 19 || (*digits == '0' && (count > 1 || negative))) return false;
   constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
   if (magnitude > largest + (negative ? 1 : 0)) return false;
   value =
       negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  at = past;
+  return true;
+}
+
+// A number that is the whole text.
+bool parse_number(std::string_view text, bool may_be_negative, std::int64_t& value) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  return read_number(at, end, may_be_negative, value) && at == end;
+}
+
+// The next number of a name's line and the blank after it, read in place.
+bool take_number(const char*& at, const char* end, bool may_be_negative, std::int64_t& value) {
+  const char* past = at;
+  if (!read_number(past, end, may_be_negative, value) || past == end || *past != ' ') return false;
   at = past + 1;
   return true;
 }
 
-// What a byte is to a plain path: part of a name, a part's end, or neither
-// (a byte written escaped, or raw where it may not be).
+// The next space-ended field of a line.
+bool take_field(std::string_view& line, std::string_view& field) {
+  std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) return false;
+  field = line.substr(0, space);
+  line.remove_prefix(space + 1);
+  return true;
+}
+
+// What a byte is to a path: part of a name, a part's end, or neither.
 constexpr unsigned char BYTE_NAME = 0, BYTE_SLASH = 1, BYTE_OTHER = 2;
-constexpr std::array<unsigned char, 256> byte_kinds() {
+// Any byte a name may hold: all but NUL.
+constexpr std::array<unsigned char, 256> path_kinds() {
   std::array<unsigned char, 256> kinds{};
-  for (int byte = 0; byte < 0x20; ++byte) kinds[static_cast<std::size_t>(byte)] = BYTE_OTHER;
-  kinds[0x7f] = BYTE_OTHER;
-  kinds['\\'] = BYTE_OTHER;
+  kinds[0] = BYTE_OTHER;
   kinds['/'] = BYTE_SLASH;
   return kinds;
 }
-constexpr std::array<unsigned char, 256> BYTE_KINDS = byte_kinds();
+// A byte as it stands in a line: control bytes and '\\' are written escaped.
+constexpr std::array<unsigned char, 256> line_kinds() {
+  std::array<unsigned char, 256> kinds = path_kinds();
+  for (int byte = 0; byte < 0x20; ++byte) kinds[static_cast<std::size_t>(byte)] = BYTE_OTHER;
+  kinds[0x7f] = BYTE_OTHER;
+  kinds['\\'] = BYTE_OTHER;
+  return kinds;
+}
+constexpr std::array<unsigned char, 256> PATH_KINDS = path_kinds();
+constexpr std::array<unsigned char, 256> BYTE_KINDS = line_kinds();
 
-// True when the text is a valid path with nothing escaped: its bytes are the
-// name's own. False says nothing: the text is then read the long way.
-bool plain_path(std::string_view text) {
+// True when the text is a path below the roots, no empty, "." or ".." part,
+// each byte of it a name's byte or a slash as `kinds` tells.
+bool path_of_kinds(std::string_view text, const std::array<unsigned char, 256>& kinds) {
   const unsigned char* at = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = at + text.size();
   for (;;) {
     const unsigned char* part = at;
-    while (at < end && BYTE_KINDS[*at] == BYTE_NAME) ++at;
+    while (at < end && kinds[*at] == BYTE_NAME) ++at;
     std::size_t length = static_cast<std::size_t>(at - part);
     if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) {
       return false;
     }
     if (at == end) return true;
-    if (BYTE_KINDS[*at] != BYTE_SLASH) return false;
+    if (kinds[*at] != BYTE_SLASH) return false;
     ++at;
   }
+}
+
+// A path below the roots: no empty, "." or ".." part, no NUL.
+bool valid_path(std::string_view path) {
+  return path_of_kinds(path, PATH_KINDS);
+}
+
+// True when the text is a valid path with nothing escaped: its bytes are the
+// name's own. False says nothing: the text is then read the long way.
+bool plain_path(std::string_view text) {
+  return path_of_kinds(text, BYTE_KINDS);
 }
 
 // A key line: its label, then the value escaped.
@@ -150,8 +145,8 @@ bool track_unescape(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     // A run of plain bytes at once.
     std::size_t plain = i;
-    while (plain < text.size() && text[plain] != '\\' &&
-           static_cast<unsigned char>(text[plain]) >= 0x20 && text[plain] != 0x7f) {
+    while (plain < text.size() &&
+           BYTE_KINDS[static_cast<unsigned char>(text[plain])] != BYTE_OTHER) {
       ++plain;
     }
     out.append(text.substr(i, plain - i));
@@ -205,8 +200,7 @@ TrackParser::TrackParser(const TrackParser& first, TrackRecord& part, std::uint6
       text_size_(text_size),
       stage_(STAGE_NAMES),
       names_(first.names_),
-      name_bytes_(first.name_bytes_),
-      later_part_(true) {
+      name_bytes_(first.name_bytes_) {
   record_ = TrackRecord();
   // Reserved, not yet used: what the part cannot hold is never touched.
   record_.entries.reserve(
@@ -216,21 +210,14 @@ TrackParser::TrackParser(const TrackParser& first, TrackRecord& part, std::uint6
 
 int TrackParser::finish_with(TrackParser& later) {
   TrackRecord& part = later.record_;
-  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_NAMES)) {
+  // This part stops cleanly at the split, and its last name comes before the
+  // later part's first.
+  if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_NAMES ||
+                                  (!record_.entries.empty() && !part.entries.empty() &&
+                                   !(record_.name(record_.entries.size() - 1) < part.name(0))))) {
     result_ = TRACK_PARSE_DAMAGED;
   }
-  if (result_ == TRACK_PARSED &&
-      (later.result_ != TRACK_PARSED || !later.carry_.empty() || later.stage_ != STAGE_AFTER_END)) {
-    result_ = TRACK_PARSE_DAMAGED;
-  }
-  std::uint64_t count = record_.entries.size() + part.entries.size();
-  if (result_ == TRACK_PARSED &&
-      (count != names_ || static_cast<std::uint64_t>(later.end_count_) != count ||
-       record_.names.size() + part.names.size() != name_bytes_ ||
-       (!record_.entries.empty() && !part.entries.empty() &&
-        !(record_.name(record_.entries.size() - 1) < part.name(0))))) {
-    result_ = TRACK_PARSE_DAMAGED;
-  }
+  if (result_ == TRACK_PARSED) result_ = later.result_;
   if (result_ == TRACK_PARSED) {
     auto offset = static_cast<std::uint32_t>(record_.names.size());
     record_.names.append(part.names);
@@ -240,14 +227,22 @@ int TrackParser::finish_with(TrackParser& later) {
     }
   }
   part = TrackRecord();
-  stage_ = STAGE_AFTER_END;
-  if (result_ != TRACK_PARSED) record_ = TrackRecord();
-  return result_;
+  // The whole now ends as the later part ended.
+  carry_.swap(later.carry_);
+  stage_ = later.stage_;
+  end_count_ = later.end_count_;
+  return finish();
 }
 
 int TrackParser::finish() {
   // Cut short: a last line without its line feed, or no end line.
   if (result_ == TRACK_PARSED && (!carry_.empty() || stage_ != STAGE_AFTER_END)) {
+    result_ = TRACK_PARSE_DAMAGED;
+  }
+  // As many names and name bytes as the header and the end line say.
+  if (result_ == TRACK_PARSED &&
+      (static_cast<std::uint64_t>(end_count_) != record_.entries.size() ||
+       record_.entries.size() != names_ || record_.names.size() != name_bytes_)) {
     result_ = TRACK_PARSE_DAMAGED;
   }
   if (result_ != TRACK_PARSED) record_ = TrackRecord();
@@ -289,19 +284,9 @@ void TrackParser::line(std::string_view line) {
       sizes(line);
       break;
     case STAGE_NAMES:
-      if (line.substr(0, 4) == "end " && later_part_) {
-        // The whole is checked once both parts are read.
-        if (!parse_number(line.substr(4), false, end_count_)) result_ = TRACK_PARSE_DAMAGED;
-        stage_ = STAGE_AFTER_END;
-        return;
-      }
       if (line.substr(0, 4) == "end ") {
-        std::int64_t count = 0;
-        if (!parse_number(line.substr(4), false, count) ||
-            static_cast<std::uint64_t>(count) != record_.entries.size() ||
-            record_.entries.size() != names_ || record_.names.size() != name_bytes_) {
-          result_ = TRACK_PARSE_DAMAGED;
-        }
+        // The counts are checked once the whole is read.
+        if (!parse_number(line.substr(4), false, end_count_)) result_ = TRACK_PARSE_DAMAGED;
         stage_ = STAGE_AFTER_END;
         return;
       }
@@ -370,6 +355,13 @@ void TrackParser::name(std::string_view line) {
   }
   entry.name_end = static_cast<std::uint32_t>(record_.names.size());
   record_.entries.push_back(entry);
+}
+
+std::uint64_t track_split_at(std::uint64_t size, std::string_view from_middle) {
+  std::size_t end = from_middle.find('\n');
+  if (end == std::string_view::npos) return 0;
+  std::uint64_t split = track_split_middle(size) + end + 1;
+  return split < size ? split : 0;
 }
 
 int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record) {

@@ -118,9 +118,17 @@ class TrackParser {
   std::string carry_;  // a line begun in an earlier piece
   TrackKey stored_;
   std::uint64_t names_ = 0, name_bytes_ = 0;
-  bool later_part_ = false;
-  std::int64_t end_count_ = -1;  // the end line's count, in a later part
+  std::int64_t end_count_ = -1;  // the end line's count
 };
+// A large record is read in two parts at once, split at the start of the
+// line after the middle of its text. The middle of a text of `size` bytes:
+constexpr std::uint64_t track_split_middle(std::uint64_t size) {
+  return size / 2;
+}
+// Where the later part begins, given the text's bytes from its middle on (at
+// least a line's worth); 0 when no line starts there before the end.
+std::uint64_t track_split_at(std::uint64_t size, std::string_view from_middle);
+
 // The whole text at once.
 int track_parse(std::string_view text, const TrackKey& key, TrackRecord& record);
 

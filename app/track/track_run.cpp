@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "app/track/track.h"
@@ -243,50 +242,57 @@ bool write_new_record(const std::vector<std::uint32_t>& added, std::string& erro
   return state_write_finish(writer, error);
 }
 
-// The later part of a large record, read and parsed on a worker while the
-// program's thread reads the first: from `from` to the end of the file.
-struct LaterPart {
+// A range of the record's file, read and parsed piece by piece: the first
+// part on the program's thread, the later part of a large record on a worker
+// meanwhile. `stop` is where the range ends; at the end of the file (`size`,
+// as it was when opened) the file is read on until it ends.
+struct RangeRead {
   const StateReader* reader = nullptr;
-  std::uint64_t from = 0, size = 0;
+  std::uint64_t at = 0, stop = 0, size = 0;
   TrackParser* parser = nullptr;
   bool unreadable = false;
   bool changed = false;  // not of the size the file had when opened
 };
 
-void read_later_part(void* data) {
-  LaterPart& later = *static_cast<LaterPart*>(data);
+// Reads the range from where it stands. With until_names, stops once the
+// parser has read the header and the names have begun: true then.
+bool read_range(RangeRead& range, bool until_names) {
   std::vector<char> piece(PIECE_BYTES);
-  std::uint64_t at = later.from;
   std::string error;
   for (;;) {
-    long got = state_read_at(*later.reader, at, piece.data(), piece.size(), error);
+    std::size_t wanted = piece.size();
+    if (range.stop < range.size) {
+      wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, range.stop - range.at));
+    }
+    if (wanted == 0) break;
+    long got = state_read_at(*range.reader, range.at, piece.data(), wanted, error);
     if (got < 0) {
-      later.unreadable = true;
-      return;
+      range.unreadable = true;
+      return false;
     }
     if (got == 0) break;
-    at += static_cast<std::uint64_t>(got);
-    if (at > later.size) break;
-    later.parser->feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    range.at += static_cast<std::uint64_t>(got);
+    if (range.at > range.size) break;  // grown while read: not the record that was opened
+    range.parser->feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    if (until_names && range.parser->reading_names()) return true;
   }
-  later.changed = at != later.size;
+  range.changed = range.at != range.stop;
+  return false;
 }
 
-// Where a record of `size` bytes is split, once its header is read: at the
-// start of the line after its middle; 0 for no split (a small record, or no
-// line's end found there).
+void read_later_part(void* data) {
+  read_range(*static_cast<RangeRead*>(data), false);
+}
+
+// Where a record of `size` bytes is split, once its header is read; 0 for
+// no split (a small record, or no line's end found near its middle).
 std::uint64_t split_point(const StateReader& reader, std::uint64_t size) {
   if (size < SPLIT_BYTES) return 0;
   char piece[4096];
   std::string error;
-  std::uint64_t middle = size / 2;
-  long got = state_read_at(reader, middle, piece, sizeof piece, error);
+  long got = state_read_at(reader, track_split_middle(size), piece, sizeof piece, error);
   if (got <= 0) return 0;
-  const void* end = std::memchr(piece, '\n', static_cast<std::size_t>(got));
-  if (end == nullptr) return 0;
-  std::uint64_t split =
-      middle + static_cast<std::uint64_t>(static_cast<const char*>(end) - piece) + 1;
-  return split < size ? split : 0;
+  return track_split_at(size, std::string_view(piece, static_cast<std::size_t>(got)));
 }
 
 // Reads the old record into the session: what the parser found, or
@@ -310,46 +316,29 @@ int read_old_record(std::string& message) {
   TrackParser parser(session.key, session.old, size);
   TrackRecord later_record;
   std::optional<TrackParser> later_parser;
-  LaterPart later;
+  RangeRead first{&reader, 0, size, size, &parser};
+  RangeRead later;
   StateWorker worker;
-  bool split = false, split_tried = false;
-  std::vector<char> piece(PIECE_BYTES);
-  std::uint64_t total = 0;
-  std::uint64_t stop = size;  // where this thread's part ends
-  bool unreadable = false;
-  for (;;) {
-    std::size_t wanted = piece.size();
-    if (split) wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, stop - total));
-    if (wanted == 0) break;
-    long got = state_read_some(reader, piece.data(), wanted, error);
-    if (got < 0) {
-      unreadable = true;
-      break;
+  bool split = false;
+  if (read_range(first, true)) {
+    std::uint64_t at = first.at < size ? split_point(reader, size) : 0;
+    if (at > first.at) {
+      later_parser.emplace(parser, later_record, size - at);
+      later = RangeRead{&reader, at, size, size, &*later_parser};
+      split = state_worker_start(worker, read_later_part, &later);
+      if (split) first.stop = at;
     }
-    if (got == 0) break;
-    total += static_cast<std::uint64_t>(got);
-    if (total > size) break;  // grown while read: not the record that was opened
-    parser.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
-    if (!split_tried && total < size && parser.reading_names()) {
-      split_tried = true;
-      std::uint64_t at = split_point(reader, size);
-      if (at > total) {
-        later_parser.emplace(parser, later_record, size - at);
-        later = LaterPart{&reader, at, size, &*later_parser};
-        split = state_worker_start(worker, read_later_part, &later);
-        if (split) stop = at;
-      }
-    }
+    read_range(first, false);
   }
   state_worker_join(worker);
   state_read_close(reader);
   int parsed = split ? parser.finish_with(*later_parser) : parser.finish();
-  if (unreadable || later.unreadable) {
+  if (first.unreadable || later.unreadable) {
     session.old = TrackRecord();
     message = filled(TRACK_TEXT_UNREADABLE, session.record_path);
     return -1;
   }
-  if (parsed == TRACK_PARSED && (total != stop || later.changed)) {
+  if (parsed == TRACK_PARSED && (first.changed || later.changed)) {
     // Changed while read: not what was opened.
     session.old = TrackRecord();
     return TRACK_PARSE_DAMAGED;

@@ -12,7 +12,8 @@ names with blanks and dots, uneven folders, 1 % newer on each side) instead of
 bench_sync's, and a two-way run (`/s /y`) of those trees follows, each run on
 fresh copies, then a run of `/s /y` on the two trees once they are the same
 (nothing to do but the scan and the checking pass). --two-way-only runs these
-two alone; --cores K runs every program under `taskset -c 0-(K-1)`.
+two alone; --cores K runs every program under
+`taskset -c F-(F+K-1)`, F being KELDAR_BENCH_FIRST_CORE (default 0).
 """
 
 import argparse
@@ -22,7 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import (change_some, make_tree, pin_to, remove_tree, run_env,  # noqa: E402
+from bench_sync import (add_cores_arg, change_some, make_tree, pin_to, remove_tree, run_env,  # noqa: E402
                         timed_side_by_side)
 from bench_users import KeptPair, pair_of_trees  # noqa: E402
 
@@ -55,7 +56,7 @@ def main():
     ap.add_argument("--copy-files", type=int, default=10000)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--users", action="store_true", help="compare on the user-shaped trees")
-    ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
+    add_cores_arg(ap)
     ap.add_argument("--two-way-only", action="store_true",
                     help="only the two-way and no-op runs on the user-shaped trees")
     args = ap.parse_args()

@@ -6,7 +6,7 @@ thread of every process of the command). Also the processor time each took.
 
 Each figure is the median of --runs runs taken in turn, after one untimed run
 of each command (warm cache). With --cores K every program runs under
-`taskset -c 0-(K-1)`.
+`taskset -c F-(F+K-1)`, F being KELDAR_BENCH_FIRST_CORE (default 0).
 
 Usage: bench_copy_calls.py [build-dir] [--files N] [--runs R] [--cores K]
                            [--baseline other-build-dir]
@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import pin_to, remove_tree, run_env  # noqa: E402
+from bench_sync import add_cores_arg, pin_text, pin_to, remove_tree, run_env  # noqa: E402
 from bench_users import make_user_tree  # noqa: E402
 
 TARGET_CALLS = 20.0
@@ -51,7 +51,7 @@ def main():
                                                               "build"))
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
+    add_cores_arg(ap)
     ap.add_argument("--baseline", help="another build directory, measured beside this one")
     args = ap.parse_args()
     for tool in ("perf", "rsync", "cp", "taskset"):
@@ -81,8 +81,7 @@ def main():
                 if run > 0:
                     figures[name].append(result)
         print("system calls per copied file, %d files (median of %d runs, %s)"
-              % (args.files, args.runs,
-                 "processors 0-%d" % (args.cores - 1) if args.cores else "every processor"))
+              % (args.files, args.runs, pin_text(pin)))
         for name, runs in figures.items():
             calls = statistics.median(r[0] for r in runs) / args.files
             cpu = statistics.median(r[1] for r in runs) / 1000.0

@@ -66,6 +66,17 @@ def pin_to(cores):
     first = int(os.environ.get("KELDAR_BENCH_FIRST_CORE", "0"))
     return ["taskset", "-c", "%d-%d" % (first, first + cores - 1)]
 
+
+def pin_text(pin):
+    """The processors a pin_to prefix runs programs on, for a report's header."""
+    return "processors " + pin[-1] if pin else "every processor"
+
+
+def add_cores_arg(ap):
+    """The --cores option of the benchmarks that run their programs on K processors."""
+    ap.add_argument("--cores", type=int,
+                    help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
+
 def small_size(i):
     return 20 + i % 200
 

@@ -10,7 +10,7 @@ which 1 % of the files are newer on each side.
 
 Each figure is the median of --runs runs taken in turn, after one untimed
 run of each command (warm cache). With --cores K every program, keldar and
-its peers alike, runs under `taskset -c 0-(K-1)`.
+its peers alike, runs under `taskset -c F-(F+K-1)`, F being KELDAR_BENCH_FIRST_CORE (default 0).
 
 1. Compare: `keldar A B /i /s` against `rsync -n -a A/ B/` and a one-thread
    `find A B -printf` walk.
@@ -37,8 +37,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import (Report, check_copy, count_text, peak_kib, pin_to,  # noqa: E402
-                        remove_tree, run_env, timed_side_by_side)
+from bench_sync import (Report, add_cores_arg, check_copy, count_text, peak_kib,  # noqa: E402
+                        pin_text, pin_to, remove_tree, run_env, timed_side_by_side)
 
 BASE_NS = 1709634030 * 10**9 + 123456789
 STEMS = ["build log", "config.v2", "Photo 2024.03", "notes", "Invoice-final", "report draft",
@@ -178,7 +178,7 @@ def main():
                                                               "build"))
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
+    add_cores_arg(ap)
     ap.add_argument("--scale", type=int, help="also measure at this many times --files")
     ap.add_argument("--json", help="also write the figures to this file")
     ap.add_argument("--only", choices=["no_op"], help="only the runs with nothing to do")
@@ -196,7 +196,7 @@ def main():
     n = args.files
     try:
         print("sync benchmark on a user-shaped tree (median of %d runs, warm cache, %s; under %s)"
-              % (args.runs, "processors 0-%d" % (args.cores - 1) if args.cores else "every processor",
+              % (args.runs, pin_text(pin),
                  work))
         a, b, paths = pair_of_trees(work, n)
         if args.only == "no_op":

@@ -39,14 +39,11 @@ constexpr int STATE_READ_FAILED = 2;  // error says why
 // Opens a regular file for reading and gives its size.
 int state_read_open(const std::string& path, StateReader& reader, std::uint64_t& size,
                     std::string& error);
-// Reads the next bytes into buffer: how many, 0 at the end, -1 on an error.
-long state_read_some(StateReader& reader, char* buffer, std::size_t size, std::string& error);
-void state_read_close(StateReader& reader);
-// Reads bytes from offset on, leaving the reader's place as it was (so that
-// another thread may read the same file meanwhile): how many, 0 at the end,
-// -1 on an error.
+// Reads bytes from offset on into buffer (another thread may read the same
+// file meanwhile): how many, 0 at the end, -1 on an error.
 long state_read_at(const StateReader& reader, std::uint64_t offset, char* buffer, std::size_t size,
                    std::string& error);
+void state_read_close(StateReader& reader);
 
 // A thread of the program's own for one piece of work, started with every
 // signal blocked. False when none could be started (the work is then the

@@ -1,4 +1,5 @@
-// Reading a file piece by piece, and writing one whole through a temporary
+// Reading a file piece by piece, from any offset (so that two threads can
+// read one file's parts at once), and writing one whole through a temporary
 // renamed over it.
 #include <errno.h>
 #include <fcntl.h>
@@ -47,9 +48,10 @@ int state_read_open(const std::string& path, StateReader& reader, std::uint64_t&
   return STATE_READ_OK;
 }
 
-long state_read_some(StateReader& reader, char* buffer, std::size_t size, std::string& error) {
+long state_read_at(const StateReader& reader, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::string& error) {
   for (;;) {
-    ssize_t n = read(reader.fd, buffer, size);
+    ssize_t n = pread(reader.fd, buffer, size, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<long>(n);
     if (errno != EINTR) {
       error = strerror(errno);

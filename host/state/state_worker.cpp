@@ -1,25 +1,9 @@
-// A thread for a piece of the program's own work, and reading a file at an
-// offset, so that two threads can read one file's parts at once.
-#include <errno.h>
+// A thread for a piece of the program's own work.
 #include <signal.h>
-#include <string.h>
-#include <unistd.h>
 
 #include <thread>
 
 #include "host/state/state.h"
-
-long state_read_at(const StateReader& reader, std::uint64_t offset, char* buffer, std::size_t size,
-                   std::string& error) {
-  for (;;) {
-    ssize_t n = pread(reader.fd, buffer, size, static_cast<off_t>(offset));
-    if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) {
-      error = strerror(errno);
-      return -1;
-    }
-  }
-}
 
 bool state_worker_start(StateWorker& worker, void (*run)(void*), void* data) {
   // Started with every signal blocked: an interrupt goes to the program's

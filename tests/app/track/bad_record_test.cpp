@@ -1,5 +1,6 @@
 // A record that is not whole, not of this version or not of this pair is never
 // used: a warning names its file, and the end of the run writes it anew.
+#include "app/track/track_record.h"
 #include "track_fixture.h"
 
 namespace {
@@ -157,60 +158,57 @@ TEST_F(TrackFixture, AMillionNamesLoad) {
 // A large record, read in two parts at once: damage late in the file, or
 // where the parts meet, is found as it is in a small one.
 struct LargeRecord {
-  std::string key;
+  std::vector<TrackName> names;
+  std::string whole;               // the record of these names
   std::vector<std::string> lines;  // one per name, each with its line feed
+  std::string head, tail;          // what comes before the names' lines, and after
 
-  std::string text(std::size_t names, std::size_t bytes, std::size_t end_count) const {
-    std::string out = key + "names " + std::to_string(names) + " " + std::to_string(bytes) + "\n";
-    for (const std::string& line : lines) out += line;
-    return out + "end " + std::to_string(end_count) + "\n";
+  // The text with these lines in place of the names'.
+  std::string with(const std::vector<std::string>& changed) const {
+    std::string out = head;
+    for (const std::string& line : changed) out += line;
+    return out + tail;
   }
-  // The record of these lines, its counts true to them.
-  std::string whole() const {
-    std::size_t bytes = 0;
-    for (const std::string& line : lines) {
-      std::size_t at = 0;
-      for (int field = 0; field < 4; ++field) at = line.find(' ', at) + 1;
-      bytes += line.size() - at - 1;
-    }
-    return text(lines.size(), bytes, lines.size());
-  }
-  // The number of the line that begins the later part of whole(): the one
-  // after the middle of the text.
+  // The number of the name whose line begins the later part of the whole
+  // text, as the text is split; names.size() when no line begins there.
   std::size_t later_first() const {
-    std::string all = whole();
-    std::size_t begin = all.find('\n', all.size() / 2) + 1;
-    return static_cast<std::size_t>(
-               std::count(all.begin(), all.begin() + static_cast<long>(begin), '\n')) -
-           6;
+    std::uint64_t middle = track_split_middle(whole.size());
+    std::uint64_t split = track_split_at(whole.size(), std::string_view(whole).substr(middle));
+    std::uint64_t at = head.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (at == split) return i;
+      at += lines[i].size();
+    }
+    return lines.size();
   }
 };
-
-LargeRecord large_record(const std::string& key) {
-  LargeRecord record{key, {}};
-  for (int i = 0; i < 40000; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "folder %02d/file %06d.txt", i / 1000, i);
-    record.lines.push_back(std::to_string(i) + " " + std::to_string(1700000000000000000LL + i) +
-                           " " + std::to_string(i) + " " + std::to_string(i) + " " + name + "\n");
-  }
-  return record;
-}
 
 TEST_F(TrackFixture, ALargeRecordDamagedLateOrWhereItsPartsMeetIsNeverUsed) {
   make_record({{"a", {1, 2}, {3, 4}}});
   const std::string path = track_record_path();
-  const LargeRecord good = large_record(key_text());
-  ASSERT_GT(good.whole().size(), std::size_t{2} << 20);
+  LargeRecord good;
+  for (int i = 0; i < 40000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "folder %02d/file %06d.txt", i / 1000, i);
+    good.names.push_back({name, {i, 1700000000000000000LL + i}, {i, i}});
+    good.lines.push_back(track_stamp_line(good.names.back(), name));
+  }
+  good.whole = record_of(good.names);
+  std::size_t body = 0;
+  for (const std::string& line : good.lines) body += line.size();
+  good.head = good.whole.substr(0, good.whole.find(good.lines.front()));
+  good.tail = good.whole.substr(good.head.size() + body);
+  ASSERT_EQ(good.with(good.lines), good.whole);
+  ASSERT_GT(good.whole.size(), std::size_t{2} << 20);
   const std::size_t meet = good.later_first();
   const std::size_t count = good.lines.size();
+  ASSERT_GT(meet, std::size_t{0});
+  ASSERT_LT(meet, count);
 
-  write_file(path, good.whole());
+  write_file(path, good.whole);
   ASSERT_EQ(open(), TRACK_READY) << message;
   for (std::size_t i : {std::size_t{0}, meet - 1, meet, count - 1}) {
-    std::string line = good.lines[i];
-    std::string name = line.substr(line.find(" folder") + 1);
-    name.pop_back();
+    const std::string& name = good.names[i].path;
     TrackStamp s1, s2;
     EXPECT_TRUE(track_lookup(name, s1, s2)) << name;
     EXPECT_EQ(s1.size, static_cast<std::int64_t>(i)) << name;
@@ -222,13 +220,25 @@ TEST_F(TrackFixture, ALargeRecordDamagedLateOrWhereItsPartsMeetIsNeverUsed) {
     std::string text;
   };
   auto with_lines = [&](auto change) {
-    LargeRecord spoiled = good;
-    change(spoiled.lines);
-    return spoiled.whole();
+    std::vector<std::string> lines = good.lines;
+    change(lines);
+    return good.with(lines);
   };
-  const std::string whole = good.whole();
-  const std::string sizes = whole.substr(whole.find("names ") + 6);
-  const std::size_t name_bytes = std::stoul(sizes.substr(sizes.find(' ') + 1));
+  const std::string& whole = good.whole;
+  std::size_t name_bytes = 0;
+  for (const TrackName& n : good.names) name_bytes += n.path.size();
+  // The text with other counts in its sizes line and its end line.
+  auto counted = [&](std::size_t names, std::size_t bytes, std::size_t end_count) {
+    std::string sizes = "names " + std::to_string(count) + " " + std::to_string(name_bytes) + "\n";
+    std::string end = "end " + std::to_string(count) + "\n";
+    EXPECT_NE(good.head.find(sizes), std::string::npos);
+    EXPECT_EQ(good.tail, end);
+    std::string head = good.head;
+    head.replace(head.find(sizes), sizes.size(),
+                 "names " + std::to_string(names) + " " + std::to_string(bytes) + "\n");
+    return head + whole.substr(good.head.size(), whole.size() - good.head.size() - end.size()) +
+           "end " + std::to_string(end_count) + "\n";
+  };
   const std::vector<Spoiled> cases = {
       {"bad number in the last line",
        with_lines([](std::vector<std::string>& l) { l.back().insert(2, "z"); })},
@@ -240,9 +250,9 @@ TEST_F(TrackFixture, ALargeRecordDamagedLateOrWhereItsPartsMeetIsNeverUsed) {
        with_lines([&](std::vector<std::string>& l) { l[meet].erase(l[meet].size() - 1); })},
       {"cut before the end line", whole.substr(0, whole.rfind("end "))},
       {"cut in the last line", whole.substr(0, whole.rfind("end ") - 5)},
-      {"end count one short", good.text(count, name_bytes, count - 1)},
-      {"one name more said", good.text(count + 1, name_bytes, count)},
-      {"one name byte more said", good.text(count, name_bytes + 1, count)},
+      {"end count one short", counted(count, name_bytes, count - 1)},
+      {"one name more said", counted(count + 1, name_bytes, count)},
+      {"one name byte more said", counted(count, name_bytes + 1, count)},
       {"data after the end", whole + "1 2 3 4 zz\n"},
   };
   for (const Spoiled& c : cases) {
