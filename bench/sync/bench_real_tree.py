@@ -26,7 +26,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import pin_to, remove_tree, run_env, timed_side_by_side  # noqa: E402
+from bench_sync import (add_cores_arg, pin_text, pin_to, remove_tree, run_env,  # noqa: E402
+                        timed_side_by_side)
 
 FOLDERS = ["/usr/include", "/usr/share/doc", "/usr/share/locale"] + sorted(
     glob.glob("/usr/lib/python3.[0-9]*"))[:1]
@@ -37,7 +38,7 @@ def main():
     ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
                                                               "build"))
     ap.add_argument("--runs", type=int, default=7)
-    ap.add_argument("--cores", type=int, help="run every program on K processors (from 0, or KELDAR_BENCH_FIRST_CORE)")
+    add_cores_arg(ap)
     args = ap.parse_args()
     keldar = os.path.abspath(os.path.join(args.build, "keldar"))
     for tool in ("rsync", "cp", "taskset"):
@@ -54,7 +55,7 @@ def main():
         subprocess.run(["cp", "-a", a, os.path.join(work, "B")], check=True)
         entries = sum(len(d) + len(f) for _, d, f in os.walk(a))
         print("real-folders tree (%s): %d entries a side; median of %d runs, %s"
-              % (", ".join(folders), entries, args.runs, " ".join(pin) or "every processor"))
+              % (", ".join(folders), entries, args.runs, pin_text(pin)))
 
         t = timed_side_by_side({
             "keldar": pin + [keldar, "A", "B", "/i", "/s"],
