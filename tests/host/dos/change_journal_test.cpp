@@ -9,31 +9,11 @@
 
 namespace {
 
-constexpr int FILES = 30;
-
-class DosChangeJournal : public DosFixture {
+class DosChangeJournal : public DosThirtyFiles {
  protected:
-  void SetUp() override {
-    DosFixture::SetUp();
-    make_dir("d");
-    for (int i = 0; i < FILES; ++i)
-      make_file(name(i), std::string(static_cast<std::size_t>(i), 'x'));
-  }
   void TearDown() override {
     dos_change_journal_stop();
     DosFixture::TearDown();
-  }
-
-  static std::string name(int i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "d/f%02d", i);
-    return text;
-  }
-
-  // Gives the workers time to read every entry ahead.
-  static void let_workers_read() {
-    timespec wait{0, 100'000'000};
-    nanosleep(&wait, nullptr);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -109,4 +110,30 @@ class DosFixture : public ::testing::Test {
   std::string saved_path_;
   bool had_tz_ = false;
   std::string saved_tz_;
+};
+
+// Directory d of 30 files, d/f00 to d/f29, file i of i bytes: a directory
+// whose entries the read-ahead workers read.
+class DosThirtyFiles : public DosFixture {
+ protected:
+  static constexpr int FILES = 30;
+
+  void SetUp() override {
+    DosFixture::SetUp();
+    make_dir("d");
+    for (int i = 0; i < FILES; ++i)
+      make_file(name(i), std::string(static_cast<std::size_t>(i), 'x'));
+  }
+
+  static std::string name(int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "d/f%02d", i);
+    return text;
+  }
+
+  // Gives the workers time to read every entry ahead.
+  static void let_workers_read() {
+    timespec wait{0, 100'000'000};
+    nanosleep(&wait, nullptr);
+  }
 };

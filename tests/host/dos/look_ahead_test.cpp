@@ -11,25 +11,11 @@
 
 namespace {
 
-constexpr int FILES = 30;
-
-class DosLookAhead : public DosFixture {
+class DosLookAhead : public DosThirtyFiles {
  protected:
-  void SetUp() override {
-    DosFixture::SetUp();
-    make_dir("d");
-    for (int i = 0; i < FILES; ++i)
-      make_file(name(i), std::string(static_cast<std::size_t>(i), 'x'));
-  }
   void TearDown() override {
     dos_look_ahead_end();
     DosFixture::TearDown();
-  }
-
-  static std::string name(int i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "d/f%02d", i);
-    return text;
   }
   static std::string dos_name(int i) {
     char text[24];
@@ -42,12 +28,6 @@ class DosLookAhead : public DosFixture {
     FindRecord rec;
     if (dos_find_first(dos_name(i), ATTR_ALL_KINDS, rec) != 0) return -1;
     return static_cast<long long>(rec.size);
-  }
-
-  // Gives the workers time to read every entry ahead.
-  static void let_workers_read() {
-    timespec wait{0, 100'000'000};
-    nanosleep(&wait, nullptr);
   }
 };
 
