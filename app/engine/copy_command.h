@@ -70,6 +70,11 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
                      CopyShown shown, const TrackCopy& track);
 // Waits for every pooled copy and writes what was held behind them.
 void copy_pool_settle();
+// True while pooled copies are not yet settled.
+bool copy_pool_busy();
+// The program made the directory `path` while copies were pooled: a run that
+// ends at one of them removes it again, as the serial run never made it.
+void copy_pool_made_dir(const std::string& path);
 
 // Just before a copy or an erase, after its question: true when both entries
 // of the pair are still what the listing showed (there or not, kind,

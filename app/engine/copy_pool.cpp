@@ -29,6 +29,8 @@ struct PendingCopy {
   CopyShown shown;
   TrackCopy track;
   std::vector<HeldText> held;
+  // Directories the program made after handing this copy over.
+  std::vector<std::string> made_dirs;
 };
 
 std::deque<PendingCopy> pending;
@@ -45,6 +47,17 @@ bool keep_output(std::FILE* stream, std::string_view text) {
   else
     held.push_back(HeldText{stream, std::string(text)});
   return true;
+}
+
+// A run that ends at a failed copy leaves no directory the serial run would
+// not have got to: those made since the copy was handed over go again (last
+// made first; only while empty, as nothing after the failure took its place).
+void unmake_later_dirs(const PendingCopy& failed) {
+  std::vector<const std::string*> made;
+  for (const std::string& dir : failed.made_dirs) made.push_back(&dir);
+  for (const PendingCopy& later : pending)
+    for (const std::string& dir : later.made_dirs) made.push_back(&dir);
+  for (auto it = made.rbegin(); it != made.rend(); ++it) dos_remove_dir(**it);
 }
 
 void write_held(const std::vector<HeldText>& held) {
@@ -73,6 +86,7 @@ void end_copy(const PendingCopy& ended, CopyStatus result, int err) {
   if (status != 0) {
     // What the serial run would not have got to is dropped: those copies
     // were never put in place.
+    unmake_later_dirs(ended);
     pending.clear();
     fatal("Command '%s' failed", ended.line.c_str());
   }
@@ -169,4 +183,12 @@ bool copy_pool_start(const ResolvedCopy& copy, std::string_view format, const st
 
 void copy_pool_settle() {
   settle_all();
+}
+
+bool copy_pool_busy() {
+  return !pending.empty();
+}
+
+void copy_pool_made_dir(const std::string& path) {
+  if (!pending.empty()) pending.back().made_dirs.push_back(path);
 }

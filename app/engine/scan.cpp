@@ -251,9 +251,17 @@ bool check_directory(const PathSpec& side, SideDir& dir, bool is_side1) {
   if (is_side1 && !run_options.both_directions) return false;
   if (ask_yn("yn", "\nThere is no directory %s, create it? [yn!]", path.c_str()) != 'y')
     return false;
-  copy_pool_settle();
-  // Shown in upper case, but made with the spelling the user typed.
-  if (dos_make_dir(typed_spelling(path)) != 0) {
+  // Shown in upper case, but made with the spelling the user typed. Made while
+  // the copies before it land; where it cannot be made, they are waited for
+  // first, so that it fails (or not) as in a serial run.
+  std::string typed = typed_spelling(path);
+  int made = dos_make_dir(typed);
+  if (made != 0 && copy_pool_busy()) {
+    copy_pool_settle();
+    made = dos_make_dir(typed);
+  }
+  if (made == 0) copy_pool_made_dir(typed);
+  if (made != 0) {
     FindRecord now;
     if (!answers_to_name(path, now)) fatal("Cannot create directory '%s'", path.c_str());
     // Made (or a file put in its place) by someone else while the question
@@ -496,7 +504,6 @@ bool descent_side(const std::string& dir, PathSpec& side) {
 // `host_name`: the subdirectory's name on the side it was found on.
 void descend(const std::string& dir1, const std::string& dir2, std::string_view host_name,
              bool erased_whole) {
-  copy_pool_settle();
   PathSpec next1;
   PathSpec next2;
   std::string message;
@@ -602,6 +609,16 @@ struct CopySignalsHeld {
   CopySignalsHeld& operator=(const CopySignalsHeld&) = delete;
 };
 
+// Directory pairs being scanned, the outermost included.
+int scan_depth = 0;
+
+struct ScanDepthHeld {
+  ScanDepthHeld() { ++scan_depth; }
+  ~ScanDepthHeld() { --scan_depth; }
+  ScanDepthHeld(const ScanDepthHeld&) = delete;
+  ScanDepthHeld& operator=(const ScanDepthHeld&) = delete;
+};
+
 }  // namespace
 
 bool waiting_directories_made() {
@@ -617,8 +634,26 @@ bool waiting_directories_made() {
   return true;
 }
 
+namespace {
+
+void scan_pair(PathSpec& side1, PathSpec& side2);
+
+}  // namespace
+
+// The copies of one directory go on landing while the next is scanned; the
+// whole pass has them in place.
 void scan_directories(PathSpec& side1, PathSpec& side2) {
   CopySignalsHeld signals_held;
+  {
+    ScanDepthHeld depth;
+    scan_pair(side1, side2);
+  }
+  if (scan_depth == 0) copy_pool_settle();
+}
+
+namespace {
+
+void scan_pair(PathSpec& side1, PathSpec& side2) {
   bool erased_whole = next_erased_whole;
   next_erased_whole = false;
   // A pair whose verdict stands without a walk: only its descent is made.
@@ -667,9 +702,12 @@ void scan_directories(PathSpec& side1, PathSpec& side2) {
     track_report_dir_done();
     if (run_options.subdirs) scan_subdirectories(side1, side2, dir1, dir2);
   }
-  copy_pool_settle();
   // Erased as a whole on the other side, and not made again there for a copy.
-  if (walked && waiting && waiting_dirs.back().dir->state == DirState::missing)
+  if (walked && waiting && waiting_dirs.back().dir->state == DirState::missing) {
+    copy_pool_settle();
     remove_emptied_directory(waiting_dirs.back().is_side1 ? side2 : side1,
                              !waiting_dirs.back().is_side1);
+  }
 }
+
+}  // namespace

@@ -5,6 +5,7 @@ failed, and a copy that failed for space is tried again alone before the
 failure counts."""
 
 import os
+import shutil
 import subprocess
 import unittest
 
@@ -30,12 +31,18 @@ class DiskFullTest(KeldarCase):
 
     def empty_disk(self):
         for name in os.listdir(self.disk):
-            os.remove(os.path.join(self.disk, name))
+            path = os.path.join(self.disk, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
 
     def outcome(self, workers, *args):
         self.empty_disk()
         run = self.keldar("A", "B", *args, env={"KELDAR_COPY_WORKERS": workers})
-        files = {rel: what[:3] + (digest(what[3]),) for rel, what in self.tree.state("B").items()}
+        # A directory by its kind alone: its time is when the run made it.
+        files = {rel: what[:3] + (digest(what[3]),) if what[0] == "file" else what[:1]
+                 for rel, what in self.tree.state("B").items()}
         return run.code, run.out, run.err, files
 
     def check_like_the_one_worker_run(self, args, expected_files):
@@ -65,6 +72,14 @@ class DiskFullTest(KeldarCase):
         expected = ["a%d.txt" % i for i in range(6)] + ["b1.dat"]
         self.check_like_the_one_worker_run(("/y",), expected)
         self.check_like_the_one_worker_run(("/y", "/l"), expected)
+
+    def test_no_directory_is_left_made_past_the_copy_that_does_not_fit(self):
+        self.tree.file("A/a1.dat", b"1" * LARGE, stamp(1))
+        self.tree.file("A/a2.dat", b"2" * LARGE, stamp(2))
+        for d in ("sub", "sub/deeper", "sub/deeper/down", "zz"):
+            for i in range(4):
+                self.tree.file("A/%s/f%d.txt" % (d, i), "in %s %d\n" % (d, i), stamp(i))
+        self.check_like_the_one_worker_run(("/s", "/y"), ["a1.dat"])
 
 
 if __name__ == "__main__":
