@@ -21,7 +21,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import add_cores_arg, pin_text, pin_to, remove_tree, run_env  # noqa: E402
+from bench_sync import (add_build_arg, add_cores_arg, pin_text, pin_to, remove_tree,  # noqa: E402
+                        run_env)
 from bench_users import make_user_tree  # noqa: E402
 
 TARGET_CALLS = 20.0
@@ -47,8 +48,7 @@ def counted(cmd, cwd, env):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
-                                                              "build"))
+    add_build_arg(ap)
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=3)
     add_cores_arg(ap)

@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import (add_cores_arg, pin_text, pin_to, remove_tree, run_env,  # noqa: E402
+from bench_sync import (add_build_arg, add_cores_arg, pin_text, pin_to, remove_tree, run_env,  # noqa: E402
                         timed_side_by_side)
 
 FOLDERS = ["/usr/include", "/usr/share/doc", "/usr/share/locale"] + sorted(
@@ -35,8 +35,7 @@ FOLDERS = ["/usr/include", "/usr/share/doc", "/usr/share/locale"] + sorted(
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
-                                                              "build"))
+    add_build_arg(ap)
     ap.add_argument("--runs", type=int, default=7)
     add_cores_arg(ap)
     args = ap.parse_args()

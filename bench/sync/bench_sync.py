@@ -72,6 +72,12 @@ def pin_text(pin):
     return "processors " + pin[-1] if pin else "every processor"
 
 
+def add_build_arg(ap):
+    """The build directory the benchmarks run keldar from (the project's build/ by default)."""
+    ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
+                                                              "build"))
+
+
 def add_cores_arg(ap):
     """The --cores option of the benchmarks that run their programs on K processors."""
     ap.add_argument("--cores", type=int,
@@ -224,8 +230,7 @@ class Report:
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
-                                                              "build"))
+    add_build_arg(ap)
     ap.add_argument("--files", type=int, default=100000,
                     help="files of each large tree (compare, copy, peak memory)")
     ap.add_argument("--copy-files", type=int, default=10000,

@@ -37,7 +37,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_sync import (Report, add_cores_arg, check_copy, count_text, peak_kib,  # noqa: E402
+from bench_sync import (Report, add_build_arg, add_cores_arg, check_copy, count_text, peak_kib,  # noqa: E402
                         pin_text, pin_to, remove_tree, run_env, timed_side_by_side)
 
 BASE_NS = 1709634030 * 10**9 + 123456789
@@ -174,8 +174,7 @@ def no_op_lines(keldar, pin, work, env, runs, paths, n, report):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("build", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "..",
-                                                              "build"))
+    add_build_arg(ap)
     ap.add_argument("--files", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=5)
     add_cores_arg(ap)
